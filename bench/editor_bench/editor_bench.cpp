@@ -30,9 +30,12 @@
 #include <vector>
 
 #include "access_ui/access_window.h"
+#include "access_ui/device_tree_model_qt.h"
+#include "access_ui/tree_panel_qt.h"
 #include "app/context.h"
 #include "app/main_window.h"
 #include "util/files.h"
+#include "util/memory.h"
 #include "util/messages_qt.h"
 
 namespace {
@@ -192,6 +195,8 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
+  // As the configurator does: large models are freed off the window thread.
+  util::Background_Freeing freeing;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::filesystem::path scl = std::filesystem::absolute(argv[1]);
   const double file_mb = static_cast<double>(std::filesystem::file_size(scl)) / 1048576.0;
@@ -242,14 +247,21 @@ int main(int argc, char** argv) {
             return done;
           });
       Step("expanding", [&] { Expand_First(window, 4); });
-      Step("filtering \"stval\"", [&] {
-        auto* filter = Named<QLineEdit>(window, "E_Tree_Filter");
-        Click(filter);
-        for (const char c : std::string("stval")) {
-          QTest::keyClick(filter, c);
-          QTest::qWait(1);
-        }
-      });
+      // Until the filtered tree shows: the index made, the last keystroke's filter applied.
+      Step(
+          "filtering \"stval\"",
+          [&] {
+            auto* filter = Named<QLineEdit>(window, "E_Tree_Filter");
+            Click(filter);
+            for (const char c : std::string("stval")) {
+              QTest::keyClick(filter, c);
+              QTest::qWait(1);
+            }
+          },
+          [&] {
+            auto* panel = Named<UIEC_61850_Access::Tree_Panel>(window, "Tree_Panel");
+            return panel && !panel->Indexing() && !panel->Filtering() && panel->Model->Filtered();
+          });
       Step("Check", [&] { Click(Named(window, "Btn_Check")); });
       Step("Replace SCL file", [&] {
         chosen = revision.string();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
+#include <cstddef>
 
 #include "access/access_strings.h"
 #include "access_ui/tree_filter_qt.h"
@@ -205,17 +207,25 @@ void Device_Tree_Model::Show_Filtered(TIEC_Device& device, const Tree_Index& ind
   device_ = &device;
   filtered_ = true;
   const auto& entries = index.Entries();
-  // The node of each shown entry, by entry index; a parent always comes before its children.
-  std::vector<Node*> nodes(entries.size(), nullptr);
+  // The node of each shown entry, in the order of `result.shown`, which is the tree's: a parent
+  // comes before its children and is found among the entries shown by its entry's number.
+  std::vector<Node*> nodes(result.shown.size(), nullptr);
   for (size_t k = 0; k < result.shown.size(); ++k) {
-    const auto i = static_cast<size_t>(result.shown[k]);
-    const Tree_Index::Entry& entry = entries[i];
-    Node* parent = entry.parent >= 0 ? nodes[static_cast<size_t>(entry.parent)] : root_.get();
-    if (parent == nullptr) continue;  // never: the result holds every ancestor of a match
+    const Tree_Index::Entry& entry = entries[static_cast<size_t>(result.shown[k])];
+    Node* parent = root_.get();
+    if (entry.parent >= 0) {
+      const auto end = result.shown.begin() + static_cast<std::ptrdiff_t>(k);
+      const auto at = std::lower_bound(result.shown.begin(), end, entry.parent);
+      // Never missing: the result holds every ancestor of a match.
+      parent = at != end && *at == entry.parent
+                   ? nodes[static_cast<size_t>(at - result.shown.begin())]
+                   : nullptr;
+    }
+    if (parent == nullptr) continue;
     Node* node = Add_Child(*parent, *entry.object, entry.kind);
     node->made = true;  // nothing below a node but the nodes shown
     node->matched = result.matched[k];
-    nodes[i] = node;
+    nodes[k] = node;
   }
   endResetModel();
 }
@@ -284,7 +294,9 @@ int Device_Tree_Model::columnCount(const QModelIndex&) const { return 1; }
 bool Device_Tree_Model::hasChildren(const QModelIndex& parent) const {
   const Node* node = Node_Of(parent);
   if (node == nullptr) return false;
-  return node->made ? !node->children.empty() : Has_Model_Children(*node->object, node->kind);
+  // A node not made yet has children in the model (Add_Child): the view asks this of every row
+  // it lays out, and the answer needs no look into the model.
+  return !node->made || !node->children.empty();
 }
 
 bool Device_Tree_Model::canFetchMore(const QModelIndex& parent) const {

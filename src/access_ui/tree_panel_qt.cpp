@@ -50,6 +50,7 @@ void Tree_Panel::Set_Lang() {
 
 void Tree_Panel::Show_Server(TIEC_Device& device, std::shared_ptr<const Tree_Index> index) {
   Stop_Indexing();
+  Model->Clear();  // nothing of the tree shown before stays, whatever server comes
   device_ = &device;
   index_ = std::move(index);
   Tree_Filter->Set_FCs(index_ ? index_->FCs() : std::vector<std::string>());
@@ -111,12 +112,10 @@ void Tree_Panel::Clear() {
 TIEC_Device* Tree_Panel::Device() const { return device_; }
 
 void Tree_Panel::Apply_Filter() {
-  TIEC_Device* device = device_;
-  if (device == nullptr) {
+  if (device_ == nullptr) {
     Tree_Filter->Show_Count({});
     return;
   }
-  TV_IEC_Device->setUpdatesEnabled(false);
   if (!Tree_Filter->Active() || !index_) {
     if (index_)
       Tree_Filter->Show_Count({});
@@ -124,17 +123,63 @@ void Tree_Panel::Apply_Filter() {
       Tree_Filter->Show_Unavailable(index_failure_);
     else
       Tree_Filter->Show_Indexing();  // the whole tree until the index comes
-    Model->Show_Device(*device);
-    // The server, its logical devices and their nodes unfolded.
-    TV_IEC_Device->expandRecursively(Model->index(0, 0), 2);
-  } else {
-    const Tree_Index::Result result =
-        index_->Filter(Tree_Filter->Text(), Tree_Filter->FC(), Max_Filter_Matches);
-    Model->Show_Filtered(*device, *index_, result);
-    // Every node shown with children leads to a match; one layout for all of them.
-    TV_IEC_Device->expandAll();
-    Tree_Filter->Show_Count(result);
+    // The whole tree already shown stays as the user unfolded it: a keystroke while the index
+    // is being made changes nothing in it.
+    if (Model->Filtered() || Model->Device() != device_) Show_Whole_Tree();
+    return;
   }
+  if (index_->Entries().size() > Filter_Inline_Up_To) {
+    Start_Filtering();
+    return;
+  }
+  Show_Filter_Result(index_->Filter(Tree_Filter->Text(), Tree_Filter->FC(), Max_Filter_Matches));
+}
+
+void Tree_Panel::Show_Whole_Tree() {
+  TV_IEC_Device->setUpdatesEnabled(false);
+  Model->Show_Device(*device_);
+  // The server, its logical devices and their nodes unfolded.
+  TV_IEC_Device->expandRecursively(Model->index(0, 0), 2);
+  TV_IEC_Device->setUpdatesEnabled(true);
+}
+
+void Tree_Panel::Start_Filtering() {
+  if (filter_job_) {
+    filter_again_ = true;  // the result under way is for what was there before
+    return;
+  }
+  filter_again_ = false;
+  auto result = std::make_shared<Tree_Index::Result>();
+  const std::shared_ptr<const Tree_Index> index = index_;
+  auto* job = new ui::Background_Job(
+      this, ui::Q(util::File_Name_Of(device_->FileName())), strings_,
+      [result, index, text = Tree_Filter->Text(), fc = Tree_Filter->FC()](util::Progress&) {
+        *result = index->Filter(text, fc, Max_Filter_Matches);
+      });
+  job->Without_Dialog();
+  job->Keep_Memory();
+  filter_job_ = job;
+  auto ended = [this, job, result, index](bool done) {
+    filter_job_ = nullptr;
+    job->deleteLater();
+    if (filter_again_ || index != index_) {
+      filter_again_ = false;
+      Apply_Filter();
+    } else if (done) {
+      Show_Filter_Result(*result);
+    }
+  };
+  connect(job, &ui::Background_Job::Finished, this, [ended] { ended(true); });
+  connect(job, &ui::Background_Job::Failed, this, [ended] { ended(false); });
+  connect(job, &ui::Background_Job::Stopped, this, [ended] { ended(false); });
+}
+
+void Tree_Panel::Show_Filter_Result(const Tree_Index::Result& result) {
+  TV_IEC_Device->setUpdatesEnabled(false);
+  Model->Show_Filtered(*device_, *index_, result);
+  // Every node shown with children leads to a match; one layout for all of them.
+  TV_IEC_Device->expandAll();
+  Tree_Filter->Show_Count(result);
   TV_IEC_Device->setUpdatesEnabled(true);
 }
 

@@ -65,6 +65,13 @@ class Tree_Panel : public QWidget {
         return std::make_shared<const Tree_Index>(device, progress);
       };
 
+  // An index of at most this many nodes is filtered at once on each keystroke; a larger one on a
+  // worker thread, the tree changing when the result comes (a few tens of milliseconds for a
+  // server of millions of nodes). Tests set 0 to filter every index on the worker.
+  size_t Filter_Inline_Up_To = 200'000;
+  // Whether a filter is being computed on the worker.
+  bool Filtering() const { return filter_job_ != nullptr; }
+
   Tree_Filter_Bar* Tree_Filter;
   QTreeView* TV_IEC_Device;
   Device_Tree_Model* Model;
@@ -75,11 +82,19 @@ class Tree_Panel : public QWidget {
 
  private:
   void Apply_Filter();
+  // The whole tree of the server shown, its first levels unfolded.
+  void Show_Whole_Tree();
+  // Filters the index on the worker; a change of the filter meanwhile filters again when it ends.
+  void Start_Filtering();
+  void Show_Filter_Result(const Tree_Index::Result& result);
 
   const lang::Lang_Strings& strings_;
   UIEC_Client_Decode::TIEC_Device* device_ = nullptr;  // the server shown
   QPointer<ui::Background_Job> index_job_;             // making the index of device_
   std::shared_ptr<const Tree_Index> index_;
+  // Filtering index_ on the worker; the job only reads its own share of the index.
+  QPointer<ui::Background_Job> filter_job_;
+  bool filter_again_ = false;    // the filter, the server or the index changed while it ran
   QString index_failure_;        // why the index of device_ could not be made; empty: none failed
   std::string filter_conf_dir_;  // the configuration the filter was typed for
 };

@@ -4,10 +4,13 @@
 #include "app/context.h"
 #include "app/main_window.h"
 #include "util/files.h"
+#include "util/memory.h"
 #include "util/messages_qt.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Large models are freed off the window thread; waits for the last free at the end.
+  util::Background_Freeing freeing;
   app::App_Context ctx;
   ui::Box_Messages messages(ctx.Lang_Strings);
   const std::string exe_dir = util::Executable_Dir();

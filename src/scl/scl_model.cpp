@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "scl/scl_strings.h"
 #include "text/lang_strings.h"
 #include "util/files.h"
+#include "util/memory.h"
 
 namespace UIEC_Client_Decode {
 
@@ -76,7 +78,20 @@ const TIEC_LN* Collect_DO_Names(const TIEC_DO* dobj, std::vector<const std::stri
 Model_Store::Model_Store() { empty_ = Intern(std::string_view{}); }
 
 Model_Store::~Model_Store() {
-  for (std::string* text : long_strings_) text->~basic_string();
+  // A large model is millions of texts and blocks: freed where the program frees such memory
+  // (off the window thread in the configurator), the texts before the blocks that hold them.
+  struct Parts {
+    decltype(long_strings_) long_strings;
+    decltype(texts_) texts;
+    decltype(da_texts_) da_texts;
+    decltype(blocks_) blocks;
+    ~Parts() {
+      for (std::string* text : long_strings) text->~basic_string();
+    }
+  };
+  std::shared_ptr<Parts> parts(new Parts{std::move(long_strings_), std::move(texts_),
+                                         std::move(da_texts_), std::move(blocks_)});
+  util::Free_Later([parts = std::move(parts)]() mutable { parts.reset(); });
 }
 
 void Model_Store::Charge(size_t bytes) {

@@ -41,6 +41,10 @@ Background_Job::Background_Job(QWidget* owner, QString file_name, const lang::La
       // Any failure, kept for End, which hands it on as Stopped or Failed on the window thread.
       error_ = std::current_exception();
     }
+    // The worker's memory lies in a heap of its own thread, which the C library keeps when the
+    // thread ends: given back here, a check of a large file leaves nothing resident behind it,
+    // and the window thread does not wait for it.
+    if (release_memory_) util::Release_Free_Memory();
     QMetaObject::invokeMethod(this, &Background_Job::End, Qt::QueuedConnection);
   });
 }
@@ -120,9 +124,6 @@ void Background_Job::End() {
   for (auto& [widget, enabled] : disabled_)
     if (widget) widget->setEnabled(enabled);
   disabled_.clear();
-  // The worker's memory lies in a heap of its own thread, which the C library keeps when the
-  // thread ends: given back here, a check of a large file leaves nothing resident behind it.
-  util::Release_Free_Memory();
   if (!error_) {
     emit Finished();
     return;

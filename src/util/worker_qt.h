@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ class Background_Job : public QObject {
   // No progress dialog: the job runs quietly behind a window that stays usable and says itself
   // what is going on (as the tree's filter says "indexing...").
   void Without_Dialog();
+  // The operation allocates little: the worker does not give the heap's free memory back to the
+  // system when it ends (which takes tens of milliseconds on a large heap).
+  void Keep_Memory() { release_memory_ = false; }
   // Asks the operation to stop, as the dialog's Cancel does.
   void Cancel() { progress_.Cancel(); }
   bool Running() const { return running_; }
@@ -77,6 +81,7 @@ class Background_Job : public QObject {
   QString file_name_;
   util::Progress progress_;
   std::exception_ptr error_;  // written by the worker before it posts End
+  std::atomic<bool> release_memory_{true};
   std::thread thread_;
   bool running_ = true;
   QProgressDialog* dialog_ = nullptr;

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "scl/scl_model.h"
+#include "util/memory.h"
 
 namespace UIEC_Client_Decode {
 namespace {
@@ -131,6 +133,24 @@ TEST(Model_Store, The_Limit_Refuses_Before_Taking_And_Used_Counts_What_Was_Taken
   store.Intern(std::string(100'000, 'x'));
   EXPECT_GE(store.Used(), before + 100'000);
   EXPECT_THROW(store.Intern(std::string(Limit, 'y')), SCL_Error);
+}
+
+// A model destroyed while frees go to their own thread: its texts and blocks are freed there,
+// nothing left behind (the sanitizers' build checks the memory).
+TEST(Model_Store, Is_Freed_Whole_On_The_Freeing_Thread) {
+  util::Background_Freeing freeing;
+  for (int round = 0; round < 3; ++round) {
+    auto device = std::make_unique<TIEC_Device>();
+    device->Set_Name("IED" + std::to_string(round));
+    auto& ld = device->Add_LDevice("LD0");
+    auto& ln = device->Add_LN(ld, "GGIO", "1");
+    auto& data_object = device->Add_DO(ln, "Ind1");
+    // Texts long enough to live on the heap, and enough attributes for several blocks.
+    for (int a = 0; a < 20'000; ++a)
+      device->Add_DA(data_object, "attribute_with_a_long_name_" + std::to_string(a), "INT32", "ST");
+    device.reset();
+  }
+  util::Background_Freeing::Wait();
 }
 
 }  // namespace

@@ -190,6 +190,48 @@ TEST_F(Device_Tree, Filter_Waits_For_An_Index_That_Comes_Later) {
   EXPECT_EQ(panel.Current_Object(), panel.Model->Object_At(s));
 }
 
+// A large index is filtered on the worker: the tree shows the matches of the last text typed,
+// also when keys come while a filter is under way, and typing while the index is still being
+// made leaves the whole tree as the user unfolded it.
+TEST_F(Device_Tree, Large_Index_Filters_On_The_Worker_For_The_Last_Text) {
+  UIEC_61850_Access::Tree_Panel panel(strings, nullptr);
+  panel.Filter_Inline_Up_To = 0;
+  panel.show();
+  auto device = Generated_Server(20, 5, 3);
+  panel.Show_Server(*device, nullptr);
+  const QModelIndex ggio3 = panel.Model->Index_At({0, 0, 2});
+  panel.TV_IEC_Device->expand(ggio3);
+  const QModelIndex ind1 = panel.Model->index(0, 0, ggio3);
+  panel.TV_IEC_Device->expand(ind1);
+  QTest::keyClicks(panel.Tree_Filter->E_Tree_Filter, "ggio1");
+  EXPECT_FALSE(panel.Model->Filtered());
+  EXPECT_TRUE(panel.TV_IEC_Device->isExpanded(panel.Model->Index_At({0, 0, 2, 0})));
+
+  panel.Set_Index(std::make_shared<const Tree_Index>(*device));
+  EXPECT_TRUE(panel.Filtering());
+  // More keys while the first filter runs: only the last text counts.
+  QTest::keyClicks(panel.Tree_Filter->E_Tree_Filter, "2.ind4.s");
+  QTRY_VERIFY(!panel.Filtering());
+  ASSERT_TRUE(panel.Model->Filtered());
+  EXPECT_EQ(panel.Model->rowCount(panel.Model->Index_At({0, 0})), 1);
+  EXPECT_EQ(panel.Model->Index_At({0, 0, 0}).data().toString(), "GGIO12");
+  EXPECT_EQ(panel.Model->Index_At({0, 0, 0, 0, 0}).data().toString(), "s");
+  EXPECT_EQ(panel.Tree_Filter->L_Tree_Matches->text(),
+            QString::fromStdString(strings[access_strings::Text_Matches]).arg(3));
+
+  // Cleared: the whole tree again, at once.
+  QTest::keyClick(panel.Tree_Filter->E_Tree_Filter, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(panel.Tree_Filter->E_Tree_Filter, Qt::Key_Delete);
+  QTRY_VERIFY(!panel.Filtering());
+  EXPECT_FALSE(panel.Model->Filtered());
+  EXPECT_EQ(panel.Model->rowCount(panel.Model->Index_At({0, 0})), 20);
+  // A filter still running when the tree is cleared shows nothing afterwards.
+  QTest::keyClicks(panel.Tree_Filter->E_Tree_Filter, "ind2");
+  panel.Clear();
+  QTRY_VERIFY(!panel.Filtering());
+  EXPECT_EQ(panel.Model->rowCount(), 0);
+}
+
 // The tester checks every answer of the model after each change: a reset, and the rows each
 // fetchMore inserts. (It fetches nothing itself: this Qt's tester fetches while a reset is still
 // in flight and then takes its own fetch for a fault.)
