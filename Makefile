@@ -12,7 +12,7 @@ WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix googletest wine64 wine libwine-dev
 FORMAT_PACKAGES = clang-format
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test test-sanitize test-tsan fuzz windows windows-configure \
+.PHONY: deps pugixml-source configure build run test test-sanitize test-tsan fuzz windows windows-configure \
         windows-qt check-windows check-windows-core format check-format clean
 
 deps:
@@ -27,8 +27,16 @@ deps:
 # WERROR=ON turns every warning in the project's own code into an error (CI builds with it).
 WERROR ?= OFF
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRQ_WERROR=$(WERROR)
+# pugixml's source, fetched once from Debian's source package for every build here, each of
+# which compiles it in compact mode (tools/fetch-pugixml, CMakeLists.txt).
+PUGIXML = $(BUILD)-pugixml
+PUGIXML_OPTION = -DRQ_PUGIXML_SOURCE=$(abspath $(PUGIXML))/pugixml
+
+pugixml-source:
+	tools/fetch-pugixml $(PUGIXML)
+
+configure: deps pugixml-source
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRQ_WERROR=$(WERROR) $(PUGIXML_OPTION)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -40,8 +48,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DRQ_SANITIZE=ON -DRQ_WERROR=$(WERROR)
+test-sanitize: deps pugixml-source
+	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DRQ_SANITIZE=ON -DRQ_WERROR=$(WERROR) \
+	  $(PUGIXML_OPTION)
 	cmake --build $(BUILD)-sanitize -j$(JOBS)
 	cd $(BUILD)-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j$(JOBS)
@@ -51,18 +60,19 @@ test-sanitize: deps
 # ThreadSanitizer. Qt's own libraries are not instrumented: the
 # suppressions file leaves out what is reported inside them alone.
 TSAN_TESTS = ui_worker_test ui_device_tree_model_test test_scl test_util
-test-tsan: deps
-	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DRQ_TSAN=ON -DRQ_WERROR=$(WERROR)
+test-tsan: deps pugixml-source
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DRQ_TSAN=ON -DRQ_WERROR=$(WERROR) \
+	  $(PUGIXML_OPTION)
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
 	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(abspath tools/tsan.supp)" \
 	  ctest --output-on-failure -j$(JOBS) -R '^(ui_worker_test|ui_device_tree_model_test|scl|util)$$'
 
 # Every fuzz target for FUZZ_SECONDS each (libFuzzer, clang), seeded from the tests' fixtures.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz: deps pugixml-source
 	$(MAKE) deps PACKAGES="clang libclang-rt-14-dev"
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRQ_FUZZ=ON -DRQ_BUILD_UI=OFF -DRQ_BUILD_TESTS=OFF -DRQ_WERROR=$(WERROR)
+	  -DRQ_FUZZ=ON -DRQ_BUILD_UI=OFF -DRQ_BUILD_TESTS=OFF -DRQ_WERROR=$(WERROR) $(PUGIXML_OPTION)
 	cmake --build $(BUILD)-fuzz -j$(JOBS)
 	fuzz/run-all $(BUILD)-fuzz $(FUZZ_SECONDS)
 
@@ -71,7 +81,7 @@ fuzz: deps
 # which tools/windows/build-qt builds once from Debian's qt6-base source package into a cache
 # folder (QT_WINDOWS_PREFIX, else ~/.cache/rq30517/qt-<version>-mingw64; about 3,000 CPU
 # seconds the first time). GoogleTest comes from Debian's googletest sources, pugixml from its
-# Debian source package (tools/windows/fetch-pugixml). tools/windows/package packs the programs
+# Debian source package as for every build. tools/windows/package packs the programs
 # with the DLLs their imports name.
 WIN_BUILD = $(BUILD)-windows
 VERSION = $(shell awk '/^project.RQ30517 VERSION / { print $$3 }' CMakeLists.txt)
@@ -80,10 +90,11 @@ WIN_ZIP = $(WIN_BUILD)/RQ30517-$(VERSION)-win64.zip
 windows-configure:
 	$(MAKE) deps
 	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
-	tools/windows/fetch-pugixml $(WIN_BUILD)
+	tools/fetch-pugixml $(PUGIXML)
+	mkdir -p $(WIN_BUILD)
 	tools/windows/build-qt >$(WIN_BUILD)/qt-prefix
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DRQ_WERROR=ON -DRQ_PUGIXML_SOURCE=$(abspath $(WIN_BUILD))/pugixml \
+	  -DCMAKE_BUILD_TYPE=Release -DRQ_WERROR=ON $(PUGIXML_OPTION) \
 	  -DRQ_QT_WINDOWS=$$(cat $(WIN_BUILD)/qt-prefix)
 
 windows: windows-configure
@@ -111,9 +122,9 @@ windows-qt:
 check-windows-core:
 	$(MAKE) deps
 	$(MAKE) deps PACKAGES="$(WINDOWS_PACKAGES)"
-	tools/windows/fetch-pugixml $(WIN_BUILD)
+	tools/fetch-pugixml $(PUGIXML)
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DRQ_WERROR=ON -DRQ_PUGIXML_SOURCE=$(abspath $(WIN_BUILD))/pugixml \
+	  -DCMAKE_BUILD_TYPE=Release -DRQ_WERROR=ON $(PUGIXML_OPTION) \
 	  -URQ_QT_WINDOWS
 	cmake --build $(WIN_BUILD) -j$(JOBS)
 	tools/windows/run-tests $(WIN_BUILD)
@@ -132,4 +143,4 @@ check-format:
 	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-windows $(PUGIXML)

@@ -151,7 +151,10 @@ void Step(
   act();
   while (!done() && timer.elapsed() < 120'000) QTest::qWait(1);
   const double total = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  figures.push_back({name, heartbeat->Longest(), total, Resident_Mb(), Peak_Mb()});
+  const double blocked = heartbeat->Longest();
+  // What the step let go is freed on the freeing thread: resident is measured after that.
+  util::Background_Freeing::Wait();
+  figures.push_back({name, blocked, total, Resident_Mb(), Peak_Mb()});
 }
 
 QAbstractItemModel* Tree_Model(QWidget* editor) {
