@@ -1,5 +1,7 @@
 #include "access/catalog_snapshot.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "access/scl_revision.h"
@@ -19,19 +21,23 @@ std::vector<std::string> Backup_Names(const std::string& catalog_dir, const std:
 
 }  // namespace
 
-Catalog_Snapshot Take_Catalog_Snapshot(const std::string& catalog_dir, const std::string& name) {
+Catalog_Snapshot Take_Catalog_Snapshot(const std::string& catalog_dir, const std::string& name,
+                                       std::shared_ptr<const std::string> text) {
   Catalog_Snapshot snapshot;
   snapshot.dir = catalog_dir;
   snapshot.name = name;
   snapshot.path = util::Join_Path(catalog_dir, name);
-  if (util::File_Exists(snapshot.path)) snapshot.text = util::Read_File(snapshot.path);
+  if (text)
+    snapshot.text = std::move(text);
+  else if (util::File_Exists(snapshot.path))
+    snapshot.text = std::make_shared<const std::string>(util::Read_File(snapshot.path));
   for (const std::string& backup : Backup_Names(catalog_dir, name))
     snapshot.backups[backup] = util::Read_File(util::Join_Path(catalog_dir, backup));
   return snapshot;
 }
 
 bool Catalog_File_Changed(const Catalog_Snapshot& snapshot) {
-  if (!util::File_Exists(snapshot.path)) return snapshot.text.has_value();
+  if (!util::File_Exists(snapshot.path)) return snapshot.text != nullptr;
   return !snapshot.text || util::Read_File(snapshot.path) != *snapshot.text;
 }
 

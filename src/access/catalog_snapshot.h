@@ -4,7 +4,7 @@
 #pragma once
 
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "text/lang_strings.h"
@@ -14,13 +14,15 @@ namespace UIEC_61850_Access {
 struct Catalog_Snapshot {
   std::string dir, name;                       // the catalog folder and the file's name
   std::string path;                            // the catalog file
-  std::optional<std::string> text;             // none: there was no such file
+  // None: there was no such file. Shared, as the history keeps the same text for its Undo.
+  std::shared_ptr<const std::string> text;
   std::map<std::string, std::string> backups;  // each `<name>.<n>.bak` beside it, by name
 };
 
 // Reads the catalog file `name` of `catalog_dir` and its copies (util::File_Error when one
-// cannot be read).
-Catalog_Snapshot Take_Catalog_Snapshot(const std::string& catalog_dir, const std::string& name);
+// cannot be read). `text`, when given, is the catalog file's text just read by the caller.
+Catalog_Snapshot Take_Catalog_Snapshot(const std::string& catalog_dir, const std::string& name,
+                                       std::shared_ptr<const std::string> text = nullptr);
 
 // Whether the catalog file's text is no longer the one of the snapshot (its copies are not
 // looked at: they change nothing the editor reads).

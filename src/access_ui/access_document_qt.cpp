@@ -39,21 +39,23 @@ class State_Step : public QUndoCommand {
 class Catalog_File_Step : public QUndoCommand {
  public:
   using Report = std::function<void(const std::string& reason)>;
-  Catalog_File_Step(std::string catalog_dir, std::string name, std::string before,
-                    std::string after, const lang::Lang_Strings& texts, Report report)
+  Catalog_File_Step(std::string catalog_dir, std::string name,
+                    std::shared_ptr<const std::string> before,
+                    std::shared_ptr<const std::string> after, const lang::Lang_Strings& texts,
+                    Report report)
       : catalog_dir_(std::move(catalog_dir)),
         name_(std::move(name)),
         before_(std::move(before)),
         after_(std::move(after)),
         texts_(texts),
         report_(std::move(report)) {}
-  void undo() override { Write(before_); }
+  void undo() override { Write(*before_); }
   void redo() override {
     if (done_) {
       done_ = false;
       return;
     }
-    Write(after_);
+    Write(*after_);
   }
 
  private:
@@ -66,7 +68,8 @@ class Catalog_File_Step : public QUndoCommand {
     }
   }
 
-  std::string catalog_dir_, name_, before_, after_;
+  std::string catalog_dir_, name_;
+  std::shared_ptr<const std::string> before_, after_;
   const lang::Lang_Strings& texts_;
   Report report_;
   bool done_ = true;
@@ -112,7 +115,9 @@ void Access_Document::Record(const std::function<void()>& change,
 }
 
 void Access_Document::Record_Replace(const std::string& step_name, const std::string& catalog_dir,
-                                     const std::string& name, std::string before, std::string after,
+                                     const std::string& name,
+                                     std::shared_ptr<const std::string> before,
+                                     std::shared_ptr<const std::string> after,
                                      const std::function<void()>& change) {
   // One step of the history: the catalog file and the server's model go back and forth together.
   History->beginMacro(ui::Q(step_name));

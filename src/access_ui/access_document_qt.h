@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "access/access_state.h"
@@ -41,9 +42,11 @@ class Access_Document : public QObject {
   void Record(const std::function<void()>& change, const std::function<std::string()>& name);
   // A new revision of the catalog file `name` (in `catalog_dir`), already written, and the
   // change of the state that goes with it (`change`), as one step named `step_name`: undo writes
-  // `before` back, redo `after` again, each through the folder checked anew.
+  // `before` back, redo `after` again, each through the folder checked anew. The texts are
+  // shared with whoever else keeps them (the catalog as the opening found it).
   void Record_Replace(const std::string& step_name, const std::string& catalog_dir,
-                      const std::string& name, std::string before, std::string after,
+                      const std::string& name, std::shared_ptr<const std::string> before,
+                      std::shared_ptr<const std::string> after,
                       const std::function<void()>& change);
   // Forgets the history (each opening starts its own).
   void End_History();

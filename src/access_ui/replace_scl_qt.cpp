@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "access/access_strings.h"
@@ -105,7 +106,7 @@ void Server_Panel::Replace_Scl() {
   if (window.exec() != QDialog::Accepted) return;
   const std::string catalog_dir = Catalog_Dir(options_.Conf_Dir);
   const std::string catalog_file = util::Join_Path(catalog_dir, file_name);
-  std::string old_text;
+  std::shared_ptr<const std::string> old_text;
   // Leaving without OK puts the catalog back as the opening found it.
   auto& kept = document_.Catalog_At_Opening;
   const bool first_replacement =
@@ -117,8 +118,9 @@ void Server_Panel::Replace_Scl() {
     // A large file takes a while to read, keep and write: on the worker, which polls no stop,
     // so the replacement is written whole or not at all.
     outcome = ui::Run_And_Wait(this, Q(file_name), s, [&](util::Progress&) {
-      old_text = util::Read_File(catalog_file);
-      if (first_replacement) at_opening = Take_Catalog_Snapshot(catalog_dir, file_name);
+      old_text = std::make_shared<const std::string>(util::Read_File(catalog_file));
+      // The text as the opening found it is the one just read: kept once for both.
+      if (first_replacement) at_opening = Take_Catalog_Snapshot(catalog_dir, file_name, old_text);
       Replace_Catalog_File(catalog_dir, file_name, source.text, s);
     });
   } catch (const std::exception& error) {
@@ -129,7 +131,7 @@ void Server_Panel::Replace_Scl() {
   const std::string step_name =
       QString(Q(s[access_strings::Text_Step_Replace_Scl])).arg(Q(server.Name())).toStdString();
   document_.Record_Replace(step_name, catalog_dir, file_name, std::move(old_text),
-                           std::move(source.text), [&] {
+                           std::make_shared<const std::string>(std::move(source.text)), [&] {
                              // The tree and the filter's index lead into the model replaced.
                              emit Server_Going(position);
                              emit Model_Replacing(position);

@@ -170,7 +170,7 @@ void Server_Panel::Add_IEC_Device() {
               if (!was_there && util::Path_Present(path) &&
                   std::none_of(written.begin(), written.end(),
                                [&](const Catalog_Snapshot& w) { return w.name == name; }))
-                written.push_back({catalog_dir, name, path, std::nullopt, {}});
+                written.push_back({catalog_dir, name, path, nullptr, {}});
               if (outcome.end == ui::Job_Outcome::End::Failed)
                 throw std::runtime_error(outcome.message);
               if (outcome.end == ui::Job_Outcome::End::Stopped) throw util::Cancelled();

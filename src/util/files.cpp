@@ -223,6 +223,9 @@ std::string Read_File(const std::string& path) {
     throw File_Error(File_Error::Attempt::Read, path, File_Error::Refusal::Not_Regular_File);
   }
   std::string content;
+  // Room for the whole file at once: a large file read by growing the text would hold up to
+  // twice its size while the text grows, and keep a quarter more than it needs.
+  content.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);

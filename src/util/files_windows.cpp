@@ -188,6 +188,11 @@ std::string Read_File(const std::string& path) {
     throw File_Error(File_Error::Attempt::Read, path, File_Error::Refusal::Not_Regular_File);
   }
   std::string content;
+  // Room for the whole file at once: a large file read by growing the text would hold up to
+  // twice its size while the text grows, and keep a quarter more than it needs.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+    content.reserve(static_cast<size_t>(size.QuadPart));
   std::vector<char> buffer(65536);
   for (;;) {
     DWORD n = 0;
