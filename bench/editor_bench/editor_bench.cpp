@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -270,6 +271,14 @@ int main(int argc, char** argv) {
         chosen = revision.string();
         Click(Named(window, "Btn_Replace_Scl"));
       });
+      // Undo and Redo of the replacement: the catalog file written back and forth with the model.
+      // The window's Undo and Redo, as Ctrl+Z and Ctrl+Y give them from a control without an
+      // undo of its own (the filter box, which has the focus, keeps its own).
+      auto trigger = [&](const char* name) {
+        if (auto* action = window->findChild<QAction*>(name)) action->trigger();
+      };
+      Step("Undo of Replace", [&] { trigger("Act_Undo"); });
+      Step("Redo of Replace", [&] { trigger("Act_Redo"); });
       Step(
           "OK", [&] { Click(Named(window, "Btn_OK")); }, [&] { return !window->isVisible(); });
       if (window->isVisible()) editor.reject();
