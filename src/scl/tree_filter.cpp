@@ -145,6 +145,12 @@ Tree_Index::Tree_Index(const TIEC_Device& device, util::Progress* progress) {
   fcs_ = std::move(sorted);
 }
 
+size_t Tree_Index::Heap_Bytes() const {
+  // The FCs' own texts are two letters, inside their strings.
+  return entries_.capacity() * sizeof(Entry) + folded_.capacity() + 1 +
+         fcs_.capacity() * sizeof(std::string);
+}
+
 std::string_view Tree_Index::Folded_Reference(size_t i) const {
   const Entry& entry = entries_.at(i);
   return std::string_view(folded_).substr(entry.ref_from, entry.ref_size);

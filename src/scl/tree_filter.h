@@ -49,6 +49,8 @@ class Tree_Index {
   std::string_view Folded_Reference(size_t i) const;
   // Every functional constraint of the server's attributes, sorted, each once.
   const std::vector<std::string>& FCs() const { return fcs_; }
+  // The bytes the index holds on the heap: its lists as allocated (for the benchmarks).
+  size_t Heap_Bytes() const;
 
   struct Result {
     std::vector<int32_t> shown;  // indices of the entries to show, in tree order
