@@ -120,8 +120,8 @@ struct Plain_Tree : Model_Visitor {
   std::vector<int32_t> open;  // the nodes the walk is inside
 };
 
-// The filter's result, node by node: a node matches when the folded text occurs in its
-// reference (its last Tree_Index::Max_Reference bytes) and, a leaf attribute, it has the FC.
+// The filter's result, node by node: a node matches when the folded text occurs in its whole
+// reference and, a leaf attribute, it has the FC.
 Tree_Index::Result Plain_Filter(const std::vector<Plain_Node>& nodes, const std::string& text,
                                 const std::string& fc, size_t max_matches) {
   Tree_Index::Result result;
@@ -134,10 +134,7 @@ Tree_Index::Result Plain_Filter(const std::vector<Plain_Node>& nodes, const std:
   std::vector<uint8_t> mark(nodes.size(), 0);  // 1: an ancestor of a match, 2: a match
   for (size_t i = 0; i < nodes.size(); ++i) {
     const Plain_Node& node = nodes[i];
-    std::string_view compared = node.reference;
-    if (compared.size() > Tree_Index::Max_Reference)
-      compared = compared.substr(compared.size() - Tree_Index::Max_Reference);
-    const bool has_text = compared.find(needle) != std::string_view::npos;
+    const bool has_text = node.reference.find(needle) != std::string::npos;
     const bool has_fc =
         node.kind == Node_Kind::DA && node.leaf ? fc.empty() || node.fc == fc : !needle.empty();
     if (!has_text || !has_fc) continue;
@@ -281,12 +278,33 @@ TEST(Tree_Filter_Plain, Deep_Server_Gives_What_Each_Whole_Reference_Gives) {
   const std::unique_ptr<TIEC_Device> device = Deep_Server(150);
   Plain_Tree plain;
   Walk_Model(*device, plain);
-  std::vector<std::string> texts = {"lvl149",      "lvl5.lvl6",   ".lvl1",      "lvl",
-                                    "l",           "LAST",        "x14",        "q0xcbr1.pos.oper",
-                                    "pos.sub.q",   "plln02",      "lln0.ds",    "plln02.ds",
-                                    "ld1/lln0.pl", "xcbr1.trips", "ld0/q0xcbr", "oper.lvl0.x"};
+  std::vector<std::string> texts = {"lvl149",      "lvl5.lvl6",
+                                    ".lvl1",       "lvl",
+                                    "l",           "LAST",
+                                    "x14",         "q0xcbr1.pos.oper",
+                                    "pos.sub.q",   "plln02",
+                                    "lln0.ds",     "plln02.ds",
+                                    "ld1/lln0.pl", "xcbr1.trips",
+                                    "ld0/q0xcbr",  "oper.lvl0.x",
+                                    "deep_ied",    "DEEP_IEDLD0/Q0XCBR1.POS.OPER.LVL0.LVL1"};
   for (std::string& piece : Pieces_Of(plain.nodes, 5)) texts.push_back(std::move(piece));
   Expect_Plain_Results(*device, texts, {"", "ST", "CO"});
+}
+
+TEST(Tree_Filter_Plain, Deepest_Node_Matches_By_The_Start_Of_Its_Reference) {
+  // The whole reference counts however long: the deepest attribute's runs to nearly 1 KB.
+  const std::unique_ptr<TIEC_Device> device = Deep_Server(150);
+  const Tree_Index index(*device);
+  const auto& entries = index.Entries();
+  const auto last = std::find_if(entries.begin(), entries.end(), [](const Tree_Index::Entry& e) {
+    return e.kind == Node_Kind::DA && Node_Text(e) == "Last";
+  });
+  ASSERT_NE(last, entries.end());
+  ASSERT_GT(static_cast<const TIEC_DA*>(last->object)->Reference().size(), 900u);
+  const Tree_Index::Result result = index.Filter("deep_iedLD0/q0", "", 1000000);
+  const auto place = std::find(result.shown.begin(), result.shown.end(), last - entries.begin());
+  ASSERT_NE(place, result.shown.end());
+  EXPECT_TRUE(result.matched[static_cast<size_t>(place - result.shown.begin())]);
 }
 
 TEST(Tree_Filter_Plain, Sample_Files_Give_What_Each_Whole_Reference_Gives) {
