@@ -312,6 +312,7 @@ int main(int argc, char** argv) {
   TFIEC_61850_Access window(app::Access_Editor_Options(ctx), messages);
   window.Choose_File = [&] { return (dir / "big.icd").string(); };
   window.Import_Scl = [&](const std::string&, util::Progress*) { return std::move(server); };
+  window.Check_Scl = nullptr;  // the stand-in file is no SCL file to check
   window.FormShow();
   window.show();
   window.Btn_Add_IEC_DeviceClick();
