@@ -254,7 +254,8 @@ std::unique_ptr<UIEC_61850_Access::Tree_Index> Index_Figures(const TIEC_Device& 
       Mb(peak - std::min(peak, resident_before)));
   // One pass each, as a keystroke runs it in the editor: the best of five.
   const std::vector<std::pair<std::string, std::string>> passes = {
-      {"stval", ""}, {"a", ""}, {"zz", ""}, {"stval", "ST"}, {"", "ST"}};
+      {"stval", ""}, {"a", ""},       {"zz", ""}, {"mag.", ""},
+      {"ld0/", ""},  {"stval", "ST"}, {"", "ST"}};
   std::printf("%-24s %-4s %9s %9s %10s\n", "filter pass", "FC", "matches", "shown", "ms");
   for (const auto& [text, fc] : passes) {
     double best = 1e9;

@@ -204,42 +204,49 @@ Tree_Index::Result Tree_Index::Filter(std::string_view text, std::string_view fc
     for (size_t i = 0; i < entries_.size(); ++i)
       if (passes_fc(entries_[i])) take(i);
   } else {
-    // A node's reference holds the text when its parent's does, or when the text ends in the
-    // node's part: then it is looked for in the part and the end of the parent's reference
-    // before it (the text's length less one, gathered from the parts of the ancestors; every
-    // part below a logical device is at least its separator long). A data set's part is its
-    // whole reference, and nothing lies below a data set.
+    // A node's reference holds the text when its parent's does. Otherwise the text is followed
+    // through the node's part from where the parent's reference left it: how much of the text's
+    // start the parent's reference ends with (its state), which the part's bytes extend or cut
+    // back as in a Knuth-Morris-Pratt search. Following one part costs its length and at most
+    // the text's length, however deep the node. A data set's part is its whole reference, and
+    // nothing lies below a data set.
+    const size_t n = needle.size();
+    // back[k]: the longest start of the text shorter than k + 1 bytes that ends its first k + 1.
+    std::vector<size_t> back(n, 0);
+    for (size_t k = 1, state = 0; k < n; ++k) {
+      while (state > 0 && needle[k] != needle[state]) state = back[state - 1];
+      if (needle[k] == needle[state]) ++state;
+      back[k] = state;
+    }
+    // The nodes the pass is inside whose references do not hold the text, with their states.
+    struct Open {
+      size_t entry;
+      size_t state;
+    };
+    std::vector<Open> open;
     const std::string_view names(names_);
-    const char last = needle.back();
-    const size_t overlap = needle.size() - 1;
-    std::string window(overlap, '\0');  // the parent's end, then the node's part
-    // The next place of the text's last byte in the parts, found for all of them at once: a
-    // byte that is rare in the server leaves most nodes without a look at their part.
-    size_t next_last = names.find(last);
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       const size_t to = i + 1 < entries_.size() ? entries_[i + 1].part_from : names.size();
-      bool has_text = entry.kind != Node_Kind::DataSet && entry.parent >= 0 &&
-                      (mark[static_cast<size_t>(entry.parent)] & Has_Text) != 0;
-      if (!has_text && next_last < entry.part_from) next_last = names.find(last, entry.part_from);
-      if (!has_text && next_last < to) {
-        const std::string_view part = names.substr(entry.part_from, to - entry.part_from);
-        if (overlap == 0 || entry.kind == Node_Kind::DataSet) {
-          has_text = part.find(needle) != std::string_view::npos;
-        } else {
-          size_t free = overlap;  // window[0, free) is not yet filled
-          for (int32_t p = entry.parent; p >= 0 && free > 0;
-               p = entries_[static_cast<size_t>(p)].parent) {
-            const size_t from = entries_[static_cast<size_t>(p)].part_from;
-            const size_t size = entries_[static_cast<size_t>(p) + 1].part_from - from;
-            const size_t taken = std::min(free, size);
-            names_.copy(window.data() + free - taken, taken, from + size - taken);
-            free -= taken;
+      const std::string_view part = names.substr(entry.part_from, to - entry.part_from);
+      bool has_text = false;
+      if (entry.kind == Node_Kind::DataSet) {
+        has_text = part.find(needle) != std::string_view::npos;
+      } else if (entry.parent >= 0 && (mark[static_cast<size_t>(entry.parent)] & Has_Text)) {
+        has_text = true;
+      } else {
+        // The parent does not hold the text, so it is open (the server has no parent).
+        while (!open.empty() && open.back().entry != static_cast<size_t>(entry.parent))
+          open.pop_back();
+        size_t state = open.empty() ? 0 : open.back().state;
+        for (const char c : part) {
+          while (state > 0 && needle[state] != c) state = back[state - 1];
+          if (needle[state] == c && ++state == n) {
+            has_text = true;
+            break;
           }
-          window.resize(overlap);
-          window.append(part);
-          has_text = std::string_view(window).substr(free).find(needle) != std::string_view::npos;
         }
+        if (!has_text) open.push_back({i, state});
       }
       if (!has_text) continue;
       mark[i] |= Has_Text;

@@ -64,9 +64,9 @@ class Tree_Index {
   // ancestors. A leaf attribute matches only with that FC; other nodes match by text alone.
   // With both empty, nothing matches (the unfiltered tree is shown instead). At most
   // `max_matches` matching nodes are returned, the first in tree order. One pass in tree order:
-  // a node whose parent's reference holds the text holds it too, and otherwise it is looked
-  // for only where the parent's reference ends and the node's part begins, so a pass costs the
-  // length of the parts and the text's length a node, not the nodes' depth.
+  // a node whose parent's reference holds the text holds it too, and otherwise the search goes
+  // on through the node's part from where it stood at the end of the parent's reference, so a
+  // pass costs at most the part's and the text's length a node, not the nodes' depth.
   Result Filter(std::string_view text, std::string_view fc, size_t max_matches) const;
 
  private:

@@ -270,6 +270,13 @@ std::unique_ptr<TIEC_Device> Deep_Server(size_t levels) {
   device->Add_DataSet(xcbr, "Trips");
   TIEC_LN& other = device->Add_LN(device->Add_LDevice("LD1"), "LLN0");
   device->Add_DataSet(other, "Plain");
+  // Names that repeat their own starts, where a text found in part must be taken up again at
+  // the right place: a data object aa and one below it, each with the attributes aab, aaab, ...
+  TIEC_LN& ggio = device->Add_LN(ld, "GGIO", "1", "Aa");
+  TIEC_DO& repeat = device->Add_DO(ggio, "aA");
+  for (TIEC_DO* dobj : {&repeat, &device->Add_DO(repeat, "aa")})
+    for (const char* name : {"aab", "AAAB", "aba", "abaab", "a"})
+      device->Add_DA(*dobj, name, "INT32", "ST");
   return device;
 }
 
@@ -286,7 +293,13 @@ TEST(Tree_Filter_Plain, Deep_Server_Gives_What_Each_Whole_Reference_Gives) {
                                     "lln0.ds",     "plln02.ds",
                                     "ld1/lln0.pl", "xcbr1.trips",
                                     "ld0/q0xcbr",  "oper.lvl0.x",
-                                    "deep_ied",    "DEEP_IEDLD0/Q0XCBR1.POS.OPER.LVL0.LVL1"};
+                                    "deep_ied",    "DEEP_IEDLD0/Q0XCBR1.POS.OPER.LVL0.LVL1",
+                                    "lvl1.lvl1",   "lvl14.lvl1",
+                                    "l.l",         "aaa",
+                                    "aab",         "a.aab",
+                                    "aa.aab.aaab", "abaab.a",
+                                    "aba.abaab",   "ab.a",
+                                    "aaab.aba",    "ggio1.aa"};
   for (std::string& piece : Pieces_Of(plain.nodes, 5)) texts.push_back(std::move(piece));
   Expect_Plain_Results(*device, texts, {"", "ST", "CO"});
 }
