@@ -1,11 +1,16 @@
 // Tree filter benchmark. Builds a server of about 300,000 attributes (logical nodes of the
-// usual classes with their usual data objects), loads it into the access editor as a person
-// would (Add IEC Device, then choosing the server), and types search texts into the filter one
-// key at a time. For every keystroke it prints the filter's time in the index, the time until
-// the tree is filled, and the time until the tree has painted itself (grabbed into an image),
-// the best of five runs. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// usual classes with their usual data objects), or imports the first IED of an SCL file, and
+// prints the index's figures: its time, the bytes it holds, what it adds to the process's
+// resident memory (after it is made, and at its peak while it is made), and the time of one
+// filter pass for a few texts. Then, for the built server, it loads the server into the access
+// editor as a person would (Add IEC Device, then choosing the server), and types search texts
+// into the filter one key at a time. For every keystroke it prints the filter's time in the
+// index, the time until the tree is filled, and the time until the tree has painted itself
+// (grabbed into an image), the best of five runs. Runs offscreen unless QT_QPA_PLATFORM says
+// otherwise.
 //
 //   tree_filter_bench [--attributes N]    (default 300000)
+//   tree_filter_bench --file FILE         the index and filter passes of FILE's first IED
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -26,8 +31,10 @@
 #include "access_ui/tree_filter_qt.h"
 #include "app/context.h"
 #include "app/main_window.h"
+#include "scl/scl_import.h"
 #include "scl/tree_filter.h"
 #include "util/files.h"
+#include "util/memory.h"
 #include "util/messages_qt.h"
 
 namespace {
@@ -200,22 +207,98 @@ double Cpu_Ms() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// A figure of /proc/self/status in bytes (VmRSS: resident now, VmHWM: the peak); 0 where the
+// system has no such file.
+size_t Status_Bytes(const char* field) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  size_t kb = 0;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+      kb = std::strtoul(line + length + 1, nullptr, 10);
+  std::fclose(status);
+  return kb * 1024;
+}
+
+// Starts the peak of resident memory (VmHWM) again from what is resident now.
+void Reset_Peak() {
+  if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", clear);
+    std::fclose(clear);
+  }
+}
+
+double Mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// Makes the index of `device` and prints its figures and the time of a filter pass for a few
+// texts; returns the index.
+std::unique_ptr<UIEC_61850_Access::Tree_Index> Index_Figures(const TIEC_Device& device) {
+  util::Release_Free_Memory();
+  const size_t resident_before = Status_Bytes("VmRSS");
+  Reset_Peak();
+  QElapsedTimer timer;
+  timer.start();
+  auto index = std::make_unique<UIEC_61850_Access::Tree_Index>(device);
+  const double index_ms = Ms(timer);
+  const size_t peak = Status_Bytes("VmHWM");
+  util::Release_Free_Memory();
+  const size_t resident_after = Status_Bytes("VmRSS");
+  std::printf("index of the server: %zu nodes, %.1f ms, %zu bytes a node\n",
+              index->Entries().size(), index_ms, sizeof(UIEC_61850_Access::Tree_Index::Entry));
+  std::printf(
+      "index memory: %.1f MB held (entries and names as allocated); resident +%.1f MB after, "
+      "+%.1f MB at the peak while it is made\n",
+      Mb(index->Heap_Bytes()), Mb(resident_after - std::min(resident_after, resident_before)),
+      Mb(peak - std::min(peak, resident_before)));
+  // One pass each, as a keystroke runs it in the editor: the best of five.
+  const std::vector<std::pair<std::string, std::string>> passes = {
+      {"stval", ""}, {"a", ""},       {"zz", ""}, {"mag.", ""},
+      {"ld0/", ""},  {"stval", "ST"}, {"", "ST"}};
+  std::printf("%-24s %-4s %9s %9s %10s\n", "filter pass", "FC", "matches", "shown", "ms");
+  for (const auto& [text, fc] : passes) {
+    double best = 1e9;
+    UIEC_61850_Access::Tree_Index::Result result;
+    for (int run = 0; run < 5; ++run) {
+      timer.restart();
+      result = index->Filter(text, fc, UIEC_61850_Access::Max_Filter_Matches);
+      best = std::min(best, Ms(timer));
+    }
+    std::printf("%-24s %-4s %9zu %9zu %10.2f\n", text.c_str(), fc.c_str(), result.matches,
+                result.shown.size(), best);
+  }
+  std::printf("\n");
+  return index;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   size_t attributes = 300'000;
-  for (int i = 1; i + 1 < argc; ++i)
+  const char* file = nullptr;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--attributes") == 0)
       attributes = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--file") == 0) file = argv[i + 1];
+  }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
 
-  size_t made = 0;
   QElapsedTimer timer;
   timer.start();
+  if (file) {
+    const TIEC_Device device(file);
+    std::printf("server: the first IED of %s (imported in %.0f ms)\n", file, Ms(timer));
+    Index_Figures(device);
+    return 0;
+  }
+  size_t made = 0;
   std::unique_ptr<TIEC_Device> server = Make_Server(attributes, made);
   std::printf("server: %zu attributes, %zu logical devices (built in %.0f ms)\n", made,
               server->List_LDevice.size(), Ms(timer));
+  // The index the editor makes when the server is chosen, made here alone for its figures.
+  const std::unique_ptr<UIEC_61850_Access::Tree_Index> own_index = Index_Figures(*server);
 
   // A configuration whose catalog holds a small stand-in file; the import hands over the server.
   const std::filesystem::path dir =
@@ -230,19 +313,15 @@ int main(int argc, char** argv) {
   TFIEC_61850_Access window(app::Access_Editor_Options(ctx), messages);
   window.Choose_File = [&] { return (dir / "big.icd").string(); };
   window.Import_Scl = [&](const std::string&, util::Progress*) { return std::move(server); };
+  window.Check_Scl = nullptr;  // the stand-in file is no SCL file to check
   window.FormShow();
   window.show();
   window.Btn_Add_IEC_DeviceClick();
   timer.restart();
   window.LB_IEC_Devices->setCurrentRow(0);
   const double choose_ms = Ms(timer);
-  const TIEC_Device& device = *window.State().List_IEC_Dev.at(0);
-  timer.restart();
-  const UIEC_61850_Access::Tree_Index index(device);
-  std::printf(
-      "index of the server: %zu nodes, %.1f ms; choosing the server (index and tree): "
-      "%.1f ms\n\n",
-      index.Entries().size(), Ms(timer), choose_ms);
+  const UIEC_61850_Access::Tree_Index& index = *own_index;
+  std::printf("choosing the server (index and tree): %.1f ms\n\n", choose_ms);
 
   // Texts typed one key at a time; each prefix is one keystroke.
   const std::vector<std::pair<std::string, std::string>> searches = {

@@ -327,8 +327,7 @@ void Device_Tree_Model::fetchMore(const QModelIndex& parent) {
 }
 
 QString Device_Tree_Model::Text_Of(const Node& node) const {
-  if (node.kind != Node_Kind::DataSet || filtered_)
-    return Q(Node_Text({node.object, -1, node.kind, false, 0, 0, 0}));
+  if (node.kind != Node_Kind::DataSet || filtered_) return Q(Node_Text(*node.object, node.kind));
   // The member count shows a data set with FCDAs that name nothing before it is added.
   const auto& data_set = *static_cast<const TIEC_DataSet*>(node.object);
   const size_t members = data_set.List_DA.size();

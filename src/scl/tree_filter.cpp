@@ -18,22 +18,22 @@ std::string Fold_Case(std::string_view text) {
   return folded;
 }
 
-std::string Node_Text(const Tree_Index::Entry& entry) {
-  switch (entry.kind) {
+std::string Node_Text(const TIEC_Object& object, Node_Kind kind) {
+  switch (kind) {
     case Node_Kind::Server:
-      return static_cast<const TIEC_Device*>(entry.object)->Name();
+      return static_cast<const TIEC_Device&>(object).Name();
     case Node_Kind::LDevice:
-      return static_cast<const TIEC_LDevice*>(entry.object)->Name();
+      return static_cast<const TIEC_LDevice&>(object).Name();
     case Node_Kind::LN: {
-      const auto* ln = static_cast<const TIEC_LN*>(entry.object);
-      return ln->Prefix() + ln->lnClass() + ln->Inst();
+      const auto& ln = static_cast<const TIEC_LN&>(object);
+      return ln.Prefix() + ln.lnClass() + ln.Inst();
     }
     case Node_Kind::DO:
-      return static_cast<const TIEC_DO*>(entry.object)->Name();
+      return static_cast<const TIEC_DO&>(object).Name();
     case Node_Kind::DA:
-      return static_cast<const TIEC_DA*>(entry.object)->Name();
+      return static_cast<const TIEC_DA&>(object).Name();
     case Node_Kind::DataSet:
-      return static_cast<const TIEC_DataSet*>(entry.object)->Name();
+      return static_cast<const TIEC_DataSet&>(object).Name();
   }
   return {};
 }
@@ -49,86 +49,106 @@ uint16_t Tree_Index::FC_Id(const std::string& fc) {
 }
 
 void Tree_Index::Add(TIEC_Object* object, int32_t parent, Node_Kind kind, bool leaf, uint16_t fc,
-                     std::string_view reference) {
-  if (reference.size() > Max_Reference)
-    reference = reference.substr(reference.size() - Max_Reference);
-  const size_t from = folded_.size();
-  folded_.append(reference);
-  for (size_t i = from; i < folded_.size(); ++i)
-    if (folded_[i] >= 'A' && folded_[i] <= 'Z')
-      folded_[i] = static_cast<char>(folded_[i] - 'A' + 'a');
-  folded_.push_back('\0');  // no match runs from one reference into the next
-  entries_.push_back(
-      {object, parent, kind, leaf, fc, from, static_cast<uint32_t>(reference.size())});
+                     std::initializer_list<std::string_view> part) {
+  entries_.push_back({object, names_.size(), parent, kind, leaf, fc});
+  const size_t from = names_.size();
+  for (std::string_view piece : part) names_.append(piece);
+  for (size_t i = from; i < names_.size(); ++i)
+    if (names_[i] >= 'A' && names_[i] <= 'Z') names_[i] = static_cast<char>(names_[i] - 'A' + 'a');
 }
 
-// Adds each object of the walk with its parent's entry and its reference. The references of
-// the containers are built in `reference`, each ancestor's a prefix of it.
+namespace {
+
+// The length of a logical node's part: "/", prefix, class and instance.
+size_t LN_Part_Size(const TIEC_LN& ln) {
+  return 1 + ln.Prefix().size() + ln.lnClass().size() + ln.Inst().size();
+}
+
+}  // namespace
+
+// Counts the entries and the bytes of their parts, so that the index is allocated once at its
+// size: a million-node index grown by doubling would hold up to twice its entries, and both
+// copies while it grows.
+struct Tree_Index::Counter : Model_Visitor {
+  using Model_Visitor::Enter;
+  explicit Counter(util::Progress* progress) : polls(progress, false) {}
+
+  bool Enter(const TIEC_Device& device, size_t) { return Count(device.Name().size()); }
+  bool Enter(const TIEC_LDevice& ld, size_t) { return Count(ld.Name().size()); }
+  bool Enter(const TIEC_LN& ln, size_t) { return Count(LN_Part_Size(ln)); }
+  bool Enter(const TIEC_DO& dobj, size_t) { return Count(1 + dobj.Name().size()); }
+  bool Enter(const TIEC_DA& da, size_t) { return Count(1 + da.Name().size()); }
+  bool Enter(const TIEC_DataSet& data_set, size_t) {
+    Count(data_set.Reference().size());
+    return false;
+  }
+  bool Count(size_t part_size) {
+    polls.Step();
+    ++entries;
+    names += part_size;
+    return true;
+  }
+
+  util::Progress_Steps polls;  // the cancel flag only: the nodes are counted as they are added
+  size_t entries = 0;
+  size_t names = 0;
+};
+
+// Adds each object of the walk with its parent's entry and its part of the reference.
 struct Tree_Index::Builder : Model_Visitor {
   using Model_Visitor::Enter;
-  struct Parent {
-    int32_t entry;
-    size_t reference_length;  // the parent's reference: this much of `reference`
-  };
 
   Builder(Tree_Index& target, util::Progress* progress) : index(target), steps(progress) {}
 
   bool Enter(const TIEC_Device& device, size_t) {
-    reference = device.Name();
-    Add(const_cast<TIEC_Device*>(&device), Node_Kind::Server, false, 0, reference);
-    return true;
+    return Add(&device, Node_Kind::Server, {device.Name()});
   }
-  bool Enter(TIEC_LDevice& ld, size_t) {
-    return Add_Container(&ld, Node_Kind::LDevice, "", ld.Name());
+  bool Enter(const TIEC_LDevice& ld, size_t) { return Add(&ld, Node_Kind::LDevice, {ld.Name()}); }
+  bool Enter(const TIEC_LN& ln, size_t) {
+    return Add(&ln, Node_Kind::LN, {"/", ln.Prefix(), ln.lnClass(), ln.Inst()});
   }
-  bool Enter(TIEC_LN& ln, size_t) {
-    return Add_Container(&ln, Node_Kind::LN, "/", ln.Prefix() + ln.lnClass() + ln.Inst());
-  }
-  bool Enter(TIEC_DO& dobj, size_t) {
-    return Add_Container(&dobj, Node_Kind::DO, ".", dobj.Name());
-  }
-  bool Enter(TIEC_DA& da, size_t) {
-    Add(&da, Node_Kind::DA, da.List_DA.empty(), index.FC_Id(da.FC()), da.Reference());
-    return true;
-  }
-  bool Enter(TIEC_DataSet& data_set, size_t) {
+  bool Enter(const TIEC_DO& dobj, size_t) { return Add(&dobj, Node_Kind::DO, {".", dobj.Name()}); }
+  bool Enter(const TIEC_DA& da, size_t) {
     steps.Step();
-    index.Add(&data_set, parents.back().entry, Node_Kind::DataSet, false, 0, data_set.Reference());
+    index.Add(const_cast<TIEC_DA*>(&da), parents.back(), Node_Kind::DA, da.List_DA.empty(),
+              index.FC_Id(da.FC()), {".", da.Name()});
+    parents.push_back(static_cast<int32_t>(index.entries_.size() - 1));
+    return true;
+  }
+  bool Enter(const TIEC_DataSet& data_set, size_t) {
+    steps.Step();
+    index.Add(const_cast<TIEC_DataSet*>(&data_set), parents.back(), Node_Kind::DataSet, false, 0,
+              {data_set.Reference()});
     return false;
   }
   template <typename T>
-  void Leave(T&) {
+  void Leave(const T&) {
     parents.pop_back();
   }
 
-  // Adds a logical device, node or data object, whose reference is its parent's followed by
-  // `separator` and `name`.
-  bool Add_Container(TIEC_Object* object, Node_Kind kind, std::string_view separator,
-                     std::string_view name) {
-    reference.resize(parents.back().reference_length);
-    reference.append(separator).append(name);
-    Add(object, kind, false, 0, reference);
-    return true;
-  }
   // Adds the entry of `object`, which then is the parent of what the walk enters next.
-  void Add(TIEC_Object* object, Node_Kind kind, bool leaf, uint16_t fc,
-           std::string_view object_reference) {
+  bool Add(const TIEC_Object* object, Node_Kind kind,
+           std::initializer_list<std::string_view> part) {
     steps.Step();
-    const auto entry = static_cast<int32_t>(index.entries_.size());
-    index.Add(object, parents.empty() ? -1 : parents.back().entry, kind, leaf, fc,
-              object_reference);
-    parents.push_back({entry, reference.size()});
+    index.Add(const_cast<TIEC_Object*>(object), parents.empty() ? -1 : parents.back(), kind, false,
+              0, part);
+    parents.push_back(static_cast<int32_t>(index.entries_.size() - 1));
+    return true;
   }
 
   Tree_Index& index;
   util::Progress_Steps steps;
-  std::vector<Parent> parents;
-  std::string reference;
+  std::vector<int32_t> parents;  // the entries the walk is inside
 };
 
 Tree_Index::Tree_Index(const TIEC_Device& device, util::Progress* progress) {
   util::Start(progress, scl_strings::Text_Indexing_Tree, 0);
-  // Data types may nest deep: the walk keeps its own stack.
+  // Data types may nest deep: the walks keep their own stack.
+  Counter counter(progress);
+  Walk_Model(device, counter);
+  counter.polls.Flush();
+  entries_.reserve(counter.entries);
+  names_.reserve(counter.names);
   Builder builder(*this, progress);
   Walk_Model(device, builder);
   builder.steps.Flush();
@@ -145,9 +165,10 @@ Tree_Index::Tree_Index(const TIEC_Device& device, util::Progress* progress) {
   fcs_ = std::move(sorted);
 }
 
-std::string_view Tree_Index::Folded_Reference(size_t i) const {
-  const Entry& entry = entries_.at(i);
-  return std::string_view(folded_).substr(entry.ref_from, entry.ref_size);
+size_t Tree_Index::Heap_Bytes() const {
+  // The FCs' own texts are two letters, inside their strings.
+  return entries_.capacity() * sizeof(Entry) + names_.capacity() + 1 +
+         fcs_.capacity() * sizeof(std::string);
 }
 
 Tree_Index::Result Tree_Index::Filter(std::string_view text, std::string_view fc,
@@ -161,9 +182,8 @@ Tree_Index::Result Tree_Index::Filter(std::string_view text, std::string_view fc
     wanted_fc = static_cast<int>(found - fcs_.begin());
   }
   const std::string needle = Fold_Case(text);
-  if (needle.find('\0') != std::string::npos) return result;  // no reference holds one
-  const std::string_view all(folded_);
-  // 1: shown as an ancestor, 2: matches.
+  // Per entry: shown as an ancestor, matches, its reference holds the text.
+  enum : uint8_t { Ancestor = 1, Match = 2, Has_Text = 4 };
   std::vector<uint8_t> mark(entries_.size(), 0);
   auto passes_fc = [&](const Entry& entry) {
     if (entry.kind == Node_Kind::DA && entry.leaf) return wanted_fc < 0 || entry.fc == wanted_fc;
@@ -175,31 +195,68 @@ Tree_Index::Result Tree_Index::Filter(std::string_view text, std::string_view fc
       result.truncated = true;
       return;
     }
-    mark[i] = 2;
-    for (int32_t p = entries_[i].parent; p >= 0 && mark[static_cast<size_t>(p)] == 0;
+    mark[i] |= Match;
+    for (int32_t p = entries_[i].parent; p >= 0 && (mark[static_cast<size_t>(p)] & ~Has_Text) == 0;
          p = entries_[static_cast<size_t>(p)].parent)
-      mark[static_cast<size_t>(p)] = 1;
+      mark[static_cast<size_t>(p)] |= Ancestor;
   };
   if (needle.empty()) {
     for (size_t i = 0; i < entries_.size(); ++i)
       if (passes_fc(entries_[i])) take(i);
   } else {
-    // One search through all references; each hit is mapped to the entry it falls in, whose
-    // rest is then skipped. References are stored in entry order.
-    size_t i = 0;
-    size_t at = all.find(needle);
-    while (at != std::string_view::npos) {
-      while (entries_[i].ref_from + entries_[i].ref_size < at + needle.size()) ++i;
+    // A node's reference holds the text when its parent's does. Otherwise the text is followed
+    // through the node's part from where the parent's reference left it: how much of the text's
+    // start the parent's reference ends with (its state), which the part's bytes extend or cut
+    // back as in a Knuth-Morris-Pratt search. Following one part costs its length and at most
+    // the text's length, however deep the node. A data set's part is its whole reference, and
+    // nothing lies below a data set.
+    const size_t n = needle.size();
+    // back[k]: the longest start of the text shorter than k + 1 bytes that ends its first k + 1.
+    std::vector<size_t> back(n, 0);
+    for (size_t k = 1, state = 0; k < n; ++k) {
+      while (state > 0 && needle[k] != needle[state]) state = back[state - 1];
+      if (needle[k] == needle[state]) ++state;
+      back[k] = state;
+    }
+    // The nodes the pass is inside whose references do not hold the text, with their states.
+    struct Open {
+      size_t entry;
+      size_t state;
+    };
+    std::vector<Open> open;
+    const std::string_view names(names_);
+    for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
-      if (at >= entry.ref_from && passes_fc(entry)) take(i);
-      if (++i == entries_.size()) break;
-      at = all.find(needle, entries_[i].ref_from);
+      const size_t to = i + 1 < entries_.size() ? entries_[i + 1].part_from : names.size();
+      const std::string_view part = names.substr(entry.part_from, to - entry.part_from);
+      bool has_text = false;
+      if (entry.kind == Node_Kind::DataSet) {
+        has_text = part.find(needle) != std::string_view::npos;
+      } else if (entry.parent >= 0 && (mark[static_cast<size_t>(entry.parent)] & Has_Text)) {
+        has_text = true;
+      } else {
+        // The parent does not hold the text, so it is open (the server has no parent).
+        while (!open.empty() && open.back().entry != static_cast<size_t>(entry.parent))
+          open.pop_back();
+        size_t state = open.empty() ? 0 : open.back().state;
+        for (const char c : part) {
+          while (state > 0 && needle[state] != c) state = back[state - 1];
+          if (needle[state] == c && ++state == n) {
+            has_text = true;
+            break;
+          }
+        }
+        if (!has_text) open.push_back({i, state});
+      }
+      if (!has_text) continue;
+      mark[i] |= Has_Text;
+      if (passes_fc(entry)) take(i);
     }
   }
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (mark[i] == 0) continue;
+    if ((mark[i] & ~Has_Text) == 0) continue;
     result.shown.push_back(static_cast<int32_t>(i));
-    result.matched.push_back(mark[i] == 2);
+    result.matched.push_back((mark[i] & Match) != 0);
   }
   return result;
 }
