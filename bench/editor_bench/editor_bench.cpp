@@ -286,13 +286,24 @@ int main(int argc, char** argv) {
     editor.exec();
   }
   {
-    // Opening again: the editor imports the configuration's catalog file.
+    // Opening again: the editor imports the configuration's catalog file. Then the server's
+    // file replaced by the original, and Cancel, which asks (answered Yes) and puts the catalog
+    // back as the opening found it.
     TFIEC_61850_Access editor(app::Access_Editor_Options(ctx), messages);
+    std::string chosen = scl.string();
+    editor.Choose_File = [&chosen] { return chosen; };
     When_Open(editor, [&] {
       figures.push_back(
           {"opening (import of the catalog)", beat.Longest(), 0, Resident_Mb(), Peak_Mb()});
-      Click(Named(&editor, "Btn_Cancel"));
-      if (editor.isVisible()) editor.reject();
+      QWidget* window = &editor;
+      auto* list = Named<QListWidget>(window, "LB_IEC_Devices");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualItemRect(list->item(0)).center());
+      Step("Replace SCL file again", [&] { Click(Named(window, "Btn_Replace_Scl")); });
+      Step(
+          "Cancel (the catalog put back)", [&] { Click(Named(window, "Btn_Cancel")); },
+          [&] { return !window->isVisible(); });
+      if (window->isVisible()) editor.reject();
     });
     beat.Reset();
     editor.exec();

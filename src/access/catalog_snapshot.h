@@ -12,8 +12,8 @@
 namespace UIEC_61850_Access {
 
 struct Catalog_Snapshot {
-  std::string dir, name;                       // the catalog folder and the file's name
-  std::string path;                            // the catalog file
+  std::string dir, name;  // the catalog folder and the file's name
+  std::string path;       // the catalog file
   // None: there was no such file. Shared, as the history keeps the same text for its Undo.
   std::shared_ptr<const std::string> text;
   std::map<std::string, std::string> backups;  // each `<name>.<n>.bak` beside it, by name

@@ -42,12 +42,13 @@ class Catalog_File_Step : public QUndoCommand {
   Catalog_File_Step(std::string catalog_dir, std::string name,
                     std::shared_ptr<const std::string> before,
                     std::shared_ptr<const std::string> after, const lang::Lang_Strings& texts,
-                    Report report)
+                    Access_Document::Write_Runner run, Report report)
       : catalog_dir_(std::move(catalog_dir)),
         name_(std::move(name)),
         before_(std::move(before)),
         after_(std::move(after)),
         texts_(texts),
+        run_(std::move(run)),
         report_(std::move(report)) {}
   void undo() override { Write(*before_); }
   void redo() override {
@@ -60,17 +61,15 @@ class Catalog_File_Step : public QUndoCommand {
 
  private:
   void Write(const std::string& text) {
-    try {
-      Write_Catalog_File(catalog_dir_, name_, text, texts_);
-    } catch (const std::exception& error) {
-      report_(util::Error_Text(
-          error, texts_));  // the step stays; the user is told the file was not written
-    }
+    const std::optional<std::string> failure =
+        run_(name_, [&] { Write_Catalog_File(catalog_dir_, name_, text, texts_); });
+    if (failure) report_(*failure);  // the step stays; the user is told the file was not written
   }
 
   std::string catalog_dir_, name_;
   std::shared_ptr<const std::string> before_, after_;
   const lang::Lang_Strings& texts_;
+  Access_Document::Write_Runner run_;
   Report report_;
   bool done_ = true;
 };
@@ -78,7 +77,17 @@ class Catalog_File_Step : public QUndoCommand {
 }  // namespace
 
 Access_Document::Access_Document(const lang::Lang_Strings& strings, QObject* parent)
-    : QObject(parent), History(new QUndoStack(this)), strings_(strings) {}
+    : QObject(parent), History(new QUndoStack(this)), strings_(strings) {
+  Run_Write = [this](const std::string&,
+                     const std::function<void()>& write) -> std::optional<std::string> {
+    try {
+      write();
+    } catch (const std::exception& error) {
+      return util::Error_Text(error, strings_);
+    }
+    return std::nullopt;
+  };
+}
 
 // The history's steps go with it, and clearing it then must not reach the half-destroyed owner.
 Access_Document::~Access_Document() { History->disconnect(); }
@@ -123,6 +132,9 @@ void Access_Document::Record_Replace(const std::string& step_name, const std::st
   History->beginMacro(ui::Q(step_name));
   History->push(new Catalog_File_Step(
       catalog_dir, name, std::move(before), std::move(after), strings_,
+      [this](const std::string& file_name, const std::function<void()>& write) {
+        return Run_Write(file_name, write);
+      },
       [this](const std::string& reason) { emit Catalog_Write_Failed(ui::Q(reason)); }));
   Record_Step(step_name, change);
   History->endMacro();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "access/access_state.h"
@@ -50,6 +51,14 @@ class Access_Document : public QObject {
                       const std::function<void()>& change);
   // Forgets the history (each opening starts its own).
   void End_History();
+
+  // Runs `write`, the write of catalog file `file_name` that Undo or Redo of a replacement makes,
+  // and gives the reason it failed, worded in the document's table (none: written). The window
+  // runs it on the worker thread behind its progress dialog, as a large file takes a while; by
+  // default it runs here and now.
+  using Write_Runner = std::function<std::optional<std::string>(
+      const std::string& file_name, const std::function<void()>& write)>;
+  Write_Runner Run_Write;
 
   QUndoStack* History;
   // The client file could not be read at this opening: nothing may be saved or replaced.

@@ -14,6 +14,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "access/access_strings.h"
 #include "access/client_file.h"
@@ -33,6 +36,7 @@
 #include "util/text.h"
 #include "util/title_panel_qt.h"
 #include "util/window_qt.h"
+#include "util/worker_qt.h"
 
 using namespace UIEC_61850_Access;
 using ui::Q;
@@ -50,6 +54,15 @@ TFIEC_61850_Access::TFIEC_61850_Access(Editor_Options options, ui::Messages& mes
     : QDialog(parent), options_(std::move(options)), messages_(messages) {
   setObjectName("FIEC_61850_Access");
   document_ = new Access_Document(options_.Strings, this);
+  // Undo and Redo of a replacement write a catalog file of the file's size: on the worker, whole
+  // (the write polls no stop), the window taking no input meanwhile.
+  document_->Run_Write = [this](const std::string& file_name,
+                                const std::function<void()>& write) -> std::optional<std::string> {
+    const ui::Job_Outcome outcome = ui::Run_And_Wait(this, Q(file_name), options_.Strings,
+                                                     [&write](util::Progress&) { write(); });
+    if (outcome.end == ui::Job_Outcome::End::Failed) return outcome.message;
+    return std::nullopt;
+  };
   History = document_->History;
   Lay_Out();
   Choose_File = [this] {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "access/access_strings.h"
 #include "access/client_file.h"
@@ -202,27 +203,37 @@ void TFIEC_61850_Access::reject() {
     const auto& s = options_.Strings;
     std::string question = s[access_strings::Text_Discard_Changes];
     bool changed = Client_Xml(document_->State()) != shown_xml_;
-    for (const Catalog_Snapshot& snapshot : document_->Catalog_At_Opening) {
-      bool replaced = true;
-      try {
-        replaced = Catalog_File_Changed(snapshot);
-      } catch (const std::exception&) {
-        // unreadable now: written back all the same
-      }
-      if (!replaced) continue;
+    const auto& kept = document_->Catalog_At_Opening;
+    // Catalog files are as large as their SCL files: read, compared and written back on the
+    // worker, the window taking no input meanwhile.
+    std::vector<bool> replaced(kept.size(), true);
+    const QString shown = kept.empty() ? QString() : Q(kept.front().name);
+    if (!kept.empty() && ui::Run_And_Wait(this, shown, s, [&](util::Progress&) {
+                           for (size_t i = 0; i < kept.size(); ++i) {
+                             try {
+                               replaced[i] = Catalog_File_Changed(kept[i]);
+                             } catch (const std::exception&) {
+                               // unreadable now: written back all the same
+                             }
+                           }
+                         }).end == ui::Job_Outcome::End::Stopped)
+      return;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (!replaced[i]) continue;
       changed = true;
       question += "\n" + QString(Q(s[access_strings::Text_Discard_Catalog_File]))
-                             .arg(Q(snapshot.name))
+                             .arg(Q(kept[i].name))
                              .toStdString();
     }
     if (changed && messages_.Question_Default_No(this, question) != ui::Messages::Answer::Yes)
       return;
-    try {
-      for (const Catalog_Snapshot& snapshot : document_->Catalog_At_Opening)
-        Restore_Catalog_Snapshot(snapshot, s);
-    } catch (const std::exception& failure) {
-      messages_.Error(this, util::Error_Text(failure, options_.Strings));
-      return;  // the editor stays open with what it holds, which matches the files it replaced
+    if (!kept.empty()) {
+      const ui::Job_Outcome restored = ui::Run_And_Wait(this, shown, s, [&](util::Progress&) {
+        for (const Catalog_Snapshot& snapshot : kept) Restore_Catalog_Snapshot(snapshot, s);
+      });
+      if (restored.end == ui::Job_Outcome::End::Failed) messages_.Error(this, restored.message);
+      // The editor stays open with what it holds, which matches the files it replaced.
+      if (!restored.Done()) return;
     }
   }
   document_->Catalog_At_Opening.clear();

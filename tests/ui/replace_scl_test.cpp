@@ -349,6 +349,16 @@ TEST_F(Replace_Scl_Window, Undo_Puts_The_Old_Revision_Back_And_Redo_The_New_One)
   EXPECT_EQ(test::Read(catalog_file), test::Read(Revision("revision_new.icd")));
   EXPECT_EQ(Client_Xml(window->State()), state_after);
   EXPECT_TRUE(messages.shown.empty()) << messages.Last();
+  // A catalog file that cannot be written back (a folder in its place): the rows still go back,
+  // and the user is told which file was not written.
+  std::filesystem::remove(catalog_file);
+  std::filesystem::create_directory(catalog_file);
+  keys(Qt::ControlModifier, Qt::Key_Z);
+  EXPECT_EQ(Client_Xml(window->State()), state_before);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].kind, "error");
+  EXPECT_NE(messages.Last().find("rev.icd"), std::string::npos) << messages.Last();
+  EXPECT_TRUE(std::filesystem::is_directory(catalog_file));
 }
 
 TEST_F(Replace_Scl_Window, One_Ied_Of_A_Substation_File_Replaces_The_Server) {
