@@ -10,6 +10,7 @@
 
 #include "access/access_strings.h"
 #include "access_ui/tree_filter_qt.h"
+#include "util/memory.h"
 #include "util/qstring_qt.h"
 
 namespace UIEC_61850_Access {
@@ -22,16 +23,6 @@ using UIEC_Client_Decode::TIEC_DO;
 using UIEC_Client_Decode::TIEC_LDevice;
 using UIEC_Client_Decode::TIEC_LN;
 using UIEC_Client_Decode::TIEC_Object;
-
-struct Device_Tree_Model::Node {
-  TIEC_Object* object = nullptr;
-  Node* parent = nullptr;
-  int row = 0;  // among the parent's children
-  Node_Kind kind = Node_Kind::Server;
-  bool matched = false;
-  bool made = false;  // the children exist (always, in a filtered tree)
-  std::vector<std::unique_ptr<Node>> children;
-};
 
 namespace {
 
@@ -131,19 +122,19 @@ bool Has_Model_Children(const TIEC_Object& object, Node_Kind kind) {
 Device_Tree_Model::Device_Tree_Model(const lang::Lang_Strings& strings, QObject* parent)
     : QAbstractItemModel(parent), strings_(strings) {}
 
-Device_Tree_Model::~Device_Tree_Model() = default;
+Device_Tree_Model::~Device_Tree_Model() { Reset_Nodes(false); }
 
 Device_Tree_Model::Node* Device_Tree_Model::Add_Child(Node& parent, TIEC_Object& object,
                                                       Node_Kind kind) {
-  auto node = std::make_unique<Node>();
-  node->object = &object;
-  node->parent = &parent;
-  node->row = static_cast<int>(parent.children.size());
-  node->kind = kind;
-  node->made = !Has_Model_Children(object, kind);
-  parent.children.push_back(std::move(node));
+  Node& node = nodes_.emplace_back();
+  node.object = &object;
+  node.parent = &parent;
+  node.row = static_cast<int>(parent.children.size());
+  node.kind = kind;
+  node.made = !Has_Model_Children(object, kind);
+  parent.children.push_back(&node);
   ++node_count_;
-  return parent.children.back().get();
+  return &node;
 }
 
 void Device_Tree_Model::Make_Children(Node& node) {
@@ -180,20 +171,31 @@ void Device_Tree_Model::Make_Children(Node& node) {
   }
 }
 
+void Device_Tree_Model::Reset_Nodes(bool with_root) {
+  // A large tree is tens of thousands of nodes, each with its list of children.
+  if (!nodes_.empty())
+    util::Free_Later(
+        [old = std::make_shared<std::deque<Node>>(std::move(nodes_))]() mutable { old.reset(); });
+  nodes_ = {};
+  root_ = nullptr;
+  node_count_ = 0;
+  if (!with_root) return;
+  root_ = &nodes_.emplace_back();
+  root_->made = true;
+}
+
 void Device_Tree_Model::Show_Device(TIEC_Device& device) {
   beginResetModel();
-  root_ = std::make_unique<Node>();
-  root_->made = true;
-  node_count_ = 0;
+  Reset_Nodes(true);
   device_ = &device;
   filtered_ = false;
   // The server, its logical devices and nodes, and the nodes' data objects and data sets: what
   // the view shows unfolded at first.
   Node* server = Add_Child(*root_, device, Node_Kind::Server);
   Make_Children(*server);
-  for (const auto& ld : server->children) {
+  for (Node* ld : server->children) {
     Make_Children(*ld);
-    for (const auto& ln : ld->children) Make_Children(*ln);
+    for (Node* ln : ld->children) Make_Children(*ln);
   }
   endResetModel();
 }
@@ -201,9 +203,7 @@ void Device_Tree_Model::Show_Device(TIEC_Device& device) {
 void Device_Tree_Model::Show_Filtered(TIEC_Device& device, const Tree_Index& index,
                                       const Tree_Index::Result& result) {
   beginResetModel();
-  root_ = std::make_unique<Node>();
-  root_->made = true;
-  node_count_ = 0;
+  Reset_Nodes(true);
   device_ = &device;
   filtered_ = true;
   const auto& entries = index.Entries();
@@ -212,7 +212,7 @@ void Device_Tree_Model::Show_Filtered(TIEC_Device& device, const Tree_Index& ind
   std::vector<Node*> nodes(result.shown.size(), nullptr);
   for (size_t k = 0; k < result.shown.size(); ++k) {
     const Tree_Index::Entry& entry = entries[static_cast<size_t>(result.shown[k])];
-    Node* parent = root_.get();
+    Node* parent = root_;
     if (entry.parent >= 0) {
       const auto end = result.shown.begin() + static_cast<std::ptrdiff_t>(k);
       const auto at = std::lower_bound(result.shown.begin(), end, entry.parent);
@@ -232,15 +232,14 @@ void Device_Tree_Model::Show_Filtered(TIEC_Device& device, const Tree_Index& ind
 
 void Device_Tree_Model::Clear() {
   beginResetModel();
-  root_.reset();
+  Reset_Nodes(false);
   device_ = nullptr;
   filtered_ = false;
-  node_count_ = 0;
   endResetModel();
 }
 
 Device_Tree_Model::Node* Device_Tree_Model::Node_Of(const QModelIndex& index) const {
-  if (!index.isValid()) return root_.get();
+  if (!index.isValid()) return root_;
   return static_cast<Node*>(index.internalPointer());
 }
 
@@ -274,13 +273,13 @@ QModelIndex Device_Tree_Model::index(int row, int column, const QModelIndex& par
   const Node* node = Node_Of(parent);
   if (node == nullptr || column != 0 || row < 0 || row >= static_cast<int>(node->children.size()))
     return {};
-  return createIndex(row, 0, node->children[static_cast<size_t>(row)].get());
+  return createIndex(row, 0, node->children[static_cast<size_t>(row)]);
 }
 
 QModelIndex Device_Tree_Model::parent(const QModelIndex& child) const {
   if (!child.isValid()) return {};
   const Node* parent = Node_Of(child)->parent;
-  if (parent == nullptr || parent == root_.get()) return {};
+  if (parent == nullptr || parent == root_) return {};
   return createIndex(parent->row, 0, const_cast<Node*>(parent));
 }
 
@@ -319,7 +318,7 @@ void Device_Tree_Model::fetchMore(const QModelIndex& parent) {
     return;
   }
   beginInsertRows(parent, 0, static_cast<int>(probe.children.size()) - 1);
-  for (auto& child : probe.children) child->parent = node;
+  for (Node* child : probe.children) child->parent = node;
   node->children = std::move(probe.children);
   node->made = true;
   node_count_ += node->children.size();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,20 @@ class Device_Tree_Model : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  struct Node;
+  // A node of the tree. Nodes live in `nodes_`, made one after another and dropped together.
+  struct Node {
+    UIEC_Client_Decode::TIEC_Object* object = nullptr;
+    Node* parent = nullptr;
+    int row = 0;  // among the parent's children
+    Node_Kind kind = Node_Kind::Server;
+    bool matched = false;
+    bool made = false;  // the children exist (always, in a filtered tree)
+    std::vector<Node*> children;
+  };
   Node* Node_Of(const QModelIndex& index) const;
+  // Drops every node (freed off the window thread where the program frees so) and makes the
+  // root of a new tree, or none.
+  void Reset_Nodes(bool with_root);
   Node* Add_Child(Node& parent, UIEC_Client_Decode::TIEC_Object& object, Node_Kind kind);
   // The children of `node` from the model (unfiltered tree), made once.
   void Make_Children(Node& node);
@@ -74,7 +87,8 @@ class Device_Tree_Model : public QAbstractItemModel {
 
   const lang::Lang_Strings& strings_;
   UIEC_Client_Decode::TIEC_Device* device_ = nullptr;
-  std::unique_ptr<Node> root_;  // holds the server's node; null when the tree is empty
+  std::deque<Node> nodes_;  // every node: one allocation for many, and none freed alone
+  Node* root_ = nullptr;    // holds the server's node; null when the tree is empty
   bool filtered_ = false;
   size_t node_count_ = 0;
 };

@@ -35,8 +35,9 @@ struct Editor_Hooks {
   // Builds a server's model from its catalog copy, on a worker thread.
   Progress_Importer Import_Scl = Import_Device_Following;
   // The check's rules on an SCL file (one added, or a catalog file); tests with stand-in files
-  // empty it, and then no SCL file is checked.
-  check::Scl_Check Check_Scl = check::Check_Scl_File;
+  // empty it, and then no SCL file is checked. A file checked before with the same bytes (the
+  // catalog file Add IEC Device or Replace put there) gives its findings again unparsed.
+  check::Scl_Check Check_Scl = check::Remembering_Scl_Check();
 };
 
 class Server_Panel : public QWidget {

@@ -80,12 +80,27 @@ void Check_Scl_Text(const std::string& text, const std::string& shown_name, cons
                     const lang::Lang_Strings& texts,
                     const std::vector<std::string>* only_ieds = nullptr,
                     util::Progress* progress = nullptr);
+// The same on a text it parses in place, and so changes: a large file is held once, not copied.
+void Check_Scl_Text_In_Place(std::string& text, const std::string& shown_name, const Sink& sink,
+                             const lang::Lang_Strings& texts,
+                             const std::vector<std::string>* only_ieds = nullptr,
+                             util::Progress* progress = nullptr);
 
 // The rules on one SCL file, as Check_Scl_File runs them.
 using Scl_Check =
     std::function<void(const std::string& path, const std::string& shown_name, const Sink& sink,
                        const lang::Lang_Strings& texts, const std::vector<std::string>* only_ieds,
                        util::Progress* progress)>;
+
+// Check_Scl_File that remembers the findings of the last files it checked: a file whose bytes
+// it checked before (the same SHA-256, the same IEDs and the same table of texts) gives those
+// findings again, named by this call's `shown_name`, without being parsed. The access editor
+// checks a catalog file again at Check and OK after Add IEC Device or Replace SCL file checked the
+// same text: for a large file that is seconds and hundreds of MB each time. Each call returned
+// makes its own memory, which keeps the last `Remembered_Files` files; the calls of one may run
+// on any thread.
+inline constexpr std::size_t Remembered_Files = 2;
+Scl_Check Remembering_Scl_Check();
 
 struct Conf_Options {
   char separator = '.';  // the decimal separator a factor is read with, as the tables read it

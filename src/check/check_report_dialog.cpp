@@ -10,12 +10,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "access/access_strings.h"
 #include "check/check_strings.h"
 #include "util/file_dialog_qt.h"
 #include "util/files.h"
+#include "util/memory.h"
 #include "util/qstring_qt.h"
 
 using check::Finding;
@@ -185,7 +187,13 @@ TFCheck_Report::TFCheck_Report(std::vector<Finding> findings, Purpose purpose,
 
 // The table goes first: its model reads the findings, which the dialog's members hold and which
 // go before the dialog's children would.
-TFCheck_Report::~TFCheck_Report() { delete SG_Findings; }
+TFCheck_Report::~TFCheck_Report() {
+  delete SG_Findings;
+  // Tens of thousands of findings of a large file are freed off the window thread.
+  auto findings = std::make_shared<std::pair<std::vector<Finding>, std::vector<Finding>>>(
+      std::move(findings_), std::move(not_shown_));
+  util::Free_Later([findings = std::move(findings)]() mutable { findings.reset(); });
+}
 
 void TFCheck_Report::Fill_Table() {
   using namespace access_strings;

@@ -295,12 +295,9 @@ class Scl_Checker {
 
 }  // namespace
 
-namespace {
-
-// The check on `text`, which it parses in place: a large file is held once, not copied again.
-void Check_Buffer(std::string& text, const std::string& shown_name, const Sink& sink,
-                  const lang::Lang_Strings& texts, const std::vector<std::string>* only_ieds,
-                  util::Progress* progress) {
+void Check_Scl_Text_In_Place(std::string& text, const std::string& shown_name, const Sink& sink,
+                             const lang::Lang_Strings& texts,
+                             const std::vector<std::string>* only_ieds, util::Progress* progress) {
   // The parser reads a UTF-16 file as UTF-8 and places its elements in that text: the lines are
   // counted there, which are the lines of the file in its own encoding.
   const bool little = text.size() >= 2 && (text.compare(0, 2, "\xFF\xFE") == 0 ||
@@ -323,20 +320,18 @@ void Check_Buffer(std::string& text, const std::string& shown_name, const Sink& 
   Scl_Checker(text, shown_name, sink, texts, only_ieds, progress).Run();
 }
 
-}  // namespace
-
 void Check_Scl_Text(const std::string& text, const std::string& shown_name, const Sink& sink,
                     const lang::Lang_Strings& texts, const std::vector<std::string>* only_ieds,
                     util::Progress* progress) {
   std::string copy = text;
-  Check_Buffer(copy, shown_name, sink, texts, only_ieds, progress);
+  Check_Scl_Text_In_Place(copy, shown_name, sink, texts, only_ieds, progress);
 }
 
 void Check_Scl_File(const std::string& path, const std::string& shown_name, const Sink& sink,
                     const lang::Lang_Strings& texts, const std::vector<std::string>* only_ieds,
                     util::Progress* progress) {
   std::string text = util::Read_File(path);
-  Check_Buffer(text, shown_name, sink, texts, only_ieds, progress);
+  Check_Scl_Text_In_Place(text, shown_name, sink, texts, only_ieds, progress);
 }
 
 }  // namespace check

@@ -167,6 +167,50 @@ TEST(Scl_Rules, Chosen_Ieds_Only_With_The_Whole_Templates) {
   EXPECT_EQ(Scl_Findings(Fixture("templates.icd"), &only_t1).size(), 10u);
 }
 
+// The remembering check gives exactly the findings of a fresh check, named as each call names
+// the file (also the object of a file that is not well-formed), for each set of IEDs, and a file
+// whose bytes changed is checked anew.
+TEST(Scl_Rules, Remembered_Findings_Are_Those_Of_A_Fresh_Check) {
+  auto fields = [](const std::vector<Finding>& findings) {
+    std::vector<std::tuple<std::string, int, std::string, int, std::string, std::string,
+                           std::string, std::string>>
+        out;
+    for (const Finding& f : findings)
+      out.emplace_back(f.rule, static_cast<int>(f.severity), f.file, f.line.value_or(0), f.kind,
+                       f.object, f.message, f.data_set);
+    return out;
+  };
+  auto collect = [](const check::Scl_Check& run, const std::string& path, const std::string& shown,
+                    const std::vector<std::string>* only_ieds) {
+    std::vector<Finding> found;
+    run(
+        path, shown, [&](const Finding& f) { found.push_back(f); }, test::English(), only_ieds,
+        nullptr);
+    return found;
+  };
+  test::Temp_Dir dir;
+  const std::string path = util::Join_Path(dir.path(), "catalog.icd");
+  const check::Scl_Check remembering = check::Remembering_Scl_Check();
+  const std::vector<std::string> only_b = {"B"};
+  struct Case {
+    const char* fixture;
+    const std::vector<std::string>* only_ieds;
+  };
+  for (const Case& c :
+       {Case{"templates.icd", nullptr}, Case{"broken.icd", nullptr}, Case{"ieds.scd", &only_b},
+        Case{"ieds.scd", nullptr}, Case{"clean.icd", nullptr}, Case{"templates.icd", nullptr}}) {
+    SCOPED_TRACE(c.fixture);
+    test::Write(path, test::Read(Fixture(c.fixture)));
+    for (const std::string shown : {"first.icd", "second.icd"}) {
+      const auto fresh = collect(check::Check_Scl_File, path, shown, c.only_ieds);
+      EXPECT_EQ(fields(collect(remembering, path, shown, c.only_ieds)), fields(fresh)) << shown;
+      if (std::string(c.fixture) != "clean.icd") {
+        EXPECT_FALSE(fresh.empty());
+      }
+    }
+  }
+}
+
 // A type chain far deeper than any call stack, ending in a loop back to its middle.
 TEST(Scl_Rules, Deep_Type_Chain_Is_Walked_Without_Recursion) {
   std::string text = "<SCL><DataTypeTemplates>";
