@@ -112,6 +112,8 @@ void Tree_Panel::Clear() {
 TIEC_Device* Tree_Panel::Device() const { return device_; }
 
 void Tree_Panel::Apply_Filter() {
+  // A filter under way is for what was there before: when it ends, this is done again.
+  if (filter_job_) filter_again_ = true;
   if (device_ == nullptr) {
     Tree_Filter->Show_Count({});
     return;
@@ -144,10 +146,7 @@ void Tree_Panel::Show_Whole_Tree() {
 }
 
 void Tree_Panel::Start_Filtering() {
-  if (filter_job_) {
-    filter_again_ = true;  // the result under way is for what was there before
-    return;
-  }
+  if (filter_job_) return;  // filtered again when it ends (Apply_Filter)
   filter_again_ = false;
   auto result = std::make_shared<Tree_Index::Result>();
   const std::shared_ptr<const Tree_Index> index = index_;

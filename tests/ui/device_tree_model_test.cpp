@@ -219,7 +219,10 @@ TEST_F(Device_Tree, Large_Index_Filters_On_The_Worker_For_The_Last_Text) {
   EXPECT_EQ(panel.Tree_Filter->L_Tree_Matches->text(),
             QString::fromStdString(strings[access_strings::Text_Matches]).arg(3));
 
-  // Cleared: the whole tree again, at once.
+  // A key, and the filter cleared while that key's filter runs: the whole tree, not the result
+  // that comes after.
+  QTest::keyClicks(panel.Tree_Filter->E_Tree_Filter, "x");
+  EXPECT_TRUE(panel.Filtering());
   QTest::keyClick(panel.Tree_Filter->E_Tree_Filter, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(panel.Tree_Filter->E_Tree_Filter, Qt::Key_Delete);
   QTRY_VERIFY(!panel.Filtering());
