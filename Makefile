@@ -56,16 +56,16 @@ test-sanitize: deps pugixml-source
 	  ctest --output-on-failure -j$(JOBS)
 
 # The tests of long operations on a worker thread (the worker, the progress and cancel of the
-# operations it runs, the tree filtered on the worker, the freeing thread) built with
-# ThreadSanitizer. Qt's own libraries are not instrumented: the
-# suppressions file leaves out what is reported inside them alone.
-TSAN_TESTS = ui_worker_test ui_device_tree_model_test test_scl test_util
+# operations it runs, the tree filtered on the worker, Replace SCL file with its Undo and Redo,
+# the freeing thread, the remembered checks) built with ThreadSanitizer. Qt's own libraries are
+# not instrumented: the suppressions file leaves out what is reported inside them alone.
+TSAN_TESTS = ui_worker_test ui_device_tree_model_test ui_replace_scl_test test_scl test_util test_check
 test-tsan: deps pugixml-source
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DRQ_TSAN=ON -DRQ_WERROR=$(WERROR) \
 	  $(PUGIXML_OPTION)
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
 	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(abspath tools/tsan.supp)" \
-	  ctest --output-on-failure -j$(JOBS) -R '^(ui_worker_test|ui_device_tree_model_test|scl|util)$$'
+	  ctest --output-on-failure -j$(JOBS) -R '^(ui_worker_test|ui_device_tree_model_test|ui_replace_scl_test|scl|util|check)$$'
 
 # Every fuzz target for FUZZ_SECONDS each (libFuzzer, clang), seeded from the tests' fixtures.
 FUZZ_SECONDS ?= 60
