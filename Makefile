@@ -28,12 +28,16 @@ deps:
 WERROR ?= OFF
 
 # pugixml's source, fetched once from Debian's source package for every build here, each of
-# which compiles it in compact mode (tools/fetch-pugixml, CMakeLists.txt).
+# which compiles it in compact mode (tools/fetch-pugixml, CMakeLists.txt). Where it cannot be
+# fetched (no archive reachable), a Linux build says so and takes the system's pugixml in its
+# ordinary mode; the Windows build cannot do without it.
 PUGIXML = $(BUILD)-pugixml
-PUGIXML_OPTION = -DRQ_PUGIXML_SOURCE=$(abspath $(PUGIXML))/pugixml
+PUGIXML_OPTION = $$([ -f $(PUGIXML)/pugixml/src/pugixml.cpp ] \
+                    && echo -DRQ_PUGIXML_SOURCE=$(abspath $(PUGIXML))/pugixml || echo -URQ_PUGIXML_SOURCE)
 
 pugixml-source:
-	tools/fetch-pugixml $(PUGIXML)
+	tools/fetch-pugixml $(PUGIXML) || echo "pugixml's source package could not be fetched: this" \
+	  "build takes the system's pugixml in its ordinary mode (large SCL files need more memory)" >&2
 
 configure: deps pugixml-source
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRQ_WERROR=$(WERROR) $(PUGIXML_OPTION)
