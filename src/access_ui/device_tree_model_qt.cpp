@@ -173,9 +173,7 @@ void Device_Tree_Model::Make_Children(Node& node) {
 
 void Device_Tree_Model::Reset_Nodes(bool with_root) {
   // A large tree is tens of thousands of nodes, each with its list of children.
-  if (!nodes_.empty())
-    util::Free_Later(
-        [old = std::make_shared<std::deque<Node>>(std::move(nodes_))]() mutable { old.reset(); });
+  if (!nodes_.empty()) util::Free_Later_Value(std::move(nodes_));
   nodes_ = {};
   root_ = nullptr;
   node_count_ = 0;

@@ -190,9 +190,8 @@ TFCheck_Report::TFCheck_Report(std::vector<Finding> findings, Purpose purpose,
 TFCheck_Report::~TFCheck_Report() {
   delete SG_Findings;
   // Tens of thousands of findings of a large file are freed off the window thread.
-  auto findings = std::make_shared<std::pair<std::vector<Finding>, std::vector<Finding>>>(
-      std::move(findings_), std::move(not_shown_));
-  util::Free_Later([findings = std::move(findings)]() mutable { findings.reset(); });
+  util::Free_Later_Value(std::move(findings_));
+  util::Free_Later_Value(std::move(not_shown_));
 }
 
 void TFCheck_Report::Fill_Table() {

@@ -89,9 +89,8 @@ Model_Store::~Model_Store() {
       for (std::string* text : long_strings) text->~basic_string();
     }
   };
-  std::shared_ptr<Parts> parts(new Parts{std::move(long_strings_), std::move(texts_),
-                                         std::move(da_texts_), std::move(blocks_)});
-  util::Free_Later([parts = std::move(parts)]() mutable { parts.reset(); });
+  util::Free_Later_Value(std::unique_ptr<Parts>(new Parts{
+      std::move(long_strings_), std::move(texts_), std::move(da_texts_), std::move(blocks_)}));
 }
 
 void Model_Store::Charge(size_t bytes) {

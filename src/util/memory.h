@@ -9,8 +9,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace util {
 
@@ -36,6 +39,13 @@ class Background_Freeing {
 
  private:
   friend void Free_Later(std::function<void()> free);
+
+  // Takes `value` (a large structure moved in) and destroys it as Free_Later runs a free.
+  template <typename T>
+  void Free_Later_Value(T&& value) {
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    Free_Later([held = std::move(held)]() mutable { held.reset(); });
+  }
   void Run();
 
   std::mutex mutex_;
@@ -50,5 +60,12 @@ class Background_Freeing {
 // Background_Freeing that exists, or here and now when there is none. `free` and everything it
 // holds are destroyed on that thread.
 void Free_Later(std::function<void()> free);
+
+// Takes `value` (a large structure moved in) and destroys it as Free_Later runs a free.
+template <typename T>
+void Free_Later_Value(T&& value) {
+  auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+  Free_Later([held = std::move(held)]() mutable { held.reset(); });
+}
 
 }  // namespace util
